@@ -1,0 +1,47 @@
+#pragma once
+// What tests share: scratch folders, database names for the embedded engine and
+// for the server on localhost, and the server's credentials.
+
+#include "core/settings.h"
+
+#include <QString>
+#include <string>
+
+namespace testsupport {
+
+enum class DbMode { Embedded, Server };
+
+// A folder of this test process, removed at exit; readable and writable by the
+// database server's own user too.
+QString ScratchDir();
+// A fresh path inside ScratchDir() (nothing is created there).
+QString ScratchFile(const QString &name);
+
+// True when the server-mode tests can run: a server answers on localhost:3050
+// and ORBELIN_TEST_SERVER is not "0". Set ORBELIN_TEST_SERVER=1 to make a
+// missing server a failure instead of a skip (./test does).
+bool ServerAvailable();
+bool ServerRequired();
+
+// A database name for the mode: a plain path, or "localhost:" + path.
+QString DbName(DbMode mode, const QString &fileName);
+// The user and password to use in the mode (the server's SYSDBA account,
+// read from ISC_USER/ISC_PASSWORD or the server's password file).
+DatabaseCredentials Credentials(DbMode mode);
+
+std::string ModeName(DbMode mode);
+
+// Source tree root (ORBELIN_SOURCE_DIR), for fixture files.
+QString SourceDir();
+
+} // namespace testsupport
+
+// Puts GTEST_SKIP in a server-mode test when no server is there.
+#define ORBELIN_REQUIRE_MODE(mode)                                                                 \
+    do {                                                                                           \
+        if ((mode) == ::testsupport::DbMode::Server && !::testsupport::ServerAvailable()) {        \
+            if (::testsupport::ServerRequired())                                                   \
+                FAIL() << "no Firebird server on localhost";                                       \
+            GTEST_SKIP() << "no Firebird server on localhost";                                     \
+        }                                                                                          \
+    } while (0)
