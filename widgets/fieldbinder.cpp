@@ -1,0 +1,150 @@
+#include "widgets/fieldbinder.h"
+
+#include "fb/error.h"
+#include "widgets/datasetactions.h"
+#include "widgets/messages.h"
+#include "widgets/querymodel.h"
+
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+
+FieldBinder::FieldBinder(QueryModel *model, QObject *parent) : QObject(parent), m_model(model)
+{
+    connect(model, &QueryModel::currentRowChanged, this, &FieldBinder::load);
+    connect(model, &QueryModel::stateChanged, this, &FieldBinder::load);
+    connect(model, &QAbstractItemModel::modelReset, this, &FieldBinder::load);
+    connect(model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &tl, const QModelIndex &br) {
+        if (m_model->currentRow() >= tl.row() && m_model->currentRow() <= br.row())
+            load();
+    });
+}
+
+void FieldBinder::add(QWidget *w, const QString &field, bool readOnly, std::function<void()> loader)
+{
+    DataSetActions::BindWidget(w, m_model);
+    m_bindings.append(Binding{w, field, readOnly, std::move(loader)});
+    const bool wasLoading = m_loading;
+    m_loading = true;
+    m_bindings.last().load();
+    m_loading = wasLoading;
+}
+
+bool FieldBinder::beginUserChange()
+{
+    return !m_loading && m_model->isOpen() && m_model->currentRow() >= 0;
+}
+
+void FieldBinder::load()
+{
+    if (m_loading)
+        return;
+    m_loading = true;
+    for (const Binding &b : m_bindings)
+        if (b.widget)
+            b.load();
+    m_loading = false;
+}
+
+namespace {
+void SetOrReport(QueryModel *model, QWidget *w, const QString &field, const QVariant &v)
+{
+    try {
+        model->setValue(field, v);
+    } catch (const fb::Error &e) {
+        ShowError(w, e.message());
+    }
+}
+} // namespace
+
+void FieldBinder::bind(QLineEdit *edit, const QString &field, bool readOnly)
+{
+    edit->setReadOnly(readOnly);
+    add(edit, field, readOnly, [this, edit, field] {
+        const int row = m_model->currentRow();
+        const QString text = row >= 0 ? m_model->displayText(row, field) : QString();
+        if (edit->text() != text)
+            edit->setText(text);
+        if (edit->echoMode() == QLineEdit::Normal)
+            edit->setCursorPosition(0);
+        const int size = m_model->fieldSize(m_model->fieldIndex(field));
+        if (size > 0)
+            edit->setMaxLength(size);
+        edit->setEnabled(row >= 0);
+    });
+    if (!readOnly)
+        connect(edit, &QLineEdit::textEdited, this, [this, edit, field](const QString &text) {
+            if (beginUserChange())
+                SetOrReport(m_model, edit, field, text.isEmpty() ? QVariant() : QVariant(text));
+        });
+}
+
+void FieldBinder::bindPassword(QLineEdit *edit, const QString &field)
+{
+    edit->setEchoMode(QLineEdit::Password);
+    add(edit, field, false, [this, edit, field] {
+        const int row = m_model->currentRow();
+        // The stored value is never shown; what the user typed into the row
+        // being edited stays in the edit.
+        const QVariant typed = m_model->isEditing() ? m_model->value(row, field) : QVariant();
+        const QString text = typed.toString();
+        if (edit->text() != text)
+            edit->setText(text);
+        edit->setEnabled(row >= 0);
+    });
+    connect(edit, &QLineEdit::textEdited, this, [this, edit, field](const QString &text) {
+        if (beginUserChange())
+            SetOrReport(m_model, edit, field, text.isEmpty() ? QVariant() : QVariant(text));
+    });
+}
+
+void FieldBinder::bind(QCheckBox *box, const QString &field)
+{
+    add(box, field, false, [this, box, field] {
+        const int row = m_model->currentRow();
+        box->setChecked(row >= 0 && m_model->value(row, field).toInt() == 1);
+        box->setEnabled(row >= 0);
+    });
+    connect(box, &QCheckBox::clicked, this, [this, box, field](bool checked) {
+        if (beginUserChange())
+            SetOrReport(m_model, box, field, checked ? 1 : 0);
+    });
+}
+
+void FieldBinder::bind(QSpinBox *box, const QString &field)
+{
+    add(box, field, false, [this, box, field] {
+        const int row = m_model->currentRow();
+        const QVariant v = row >= 0 ? m_model->value(row, field) : QVariant();
+        box->setValue(v.isNull() ? box->minimum() : v.toInt());
+        box->setEnabled(row >= 0);
+    });
+    connect(box, &QSpinBox::valueChanged, this, [this, box, field](int value) {
+        if (beginUserChange())
+            SetOrReport(m_model, box, field, value);
+    });
+}
+
+void FieldBinder::bind(QDoubleSpinBox *box, const QString &field)
+{
+    add(box, field, false, [this, box, field] {
+        const int row = m_model->currentRow();
+        const QVariant v = row >= 0 ? m_model->value(row, field) : QVariant();
+        box->setValue(v.isNull() ? 0.0 : v.toDouble());
+        box->setEnabled(row >= 0);
+    });
+    connect(box, &QDoubleSpinBox::valueChanged, this, [this, box, field](double value) {
+        if (beginUserChange())
+            SetOrReport(m_model, box, field, value);
+    });
+}
+
+void FieldBinder::bind(QLabel *label, const QString &field)
+{
+    add(label, field, true, [this, label, field] {
+        const int row = m_model->currentRow();
+        label->setText(row >= 0 ? m_model->displayText(row, field) : QString());
+    });
+}

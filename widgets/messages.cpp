@@ -1,0 +1,85 @@
+#include "widgets/messages.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace {
+
+class InteractiveHandler : public MessageHandler
+{
+public:
+    bool message(QWidget *parent, MessageKind kind, const QString &caption, const QString &text) override
+    {
+        switch (kind) {
+        case MessageKind::Information:
+            QMessageBox::information(parent, caption, text);
+            return true;
+        case MessageKind::Warning:
+            QMessageBox::warning(parent, caption, text);
+            return true;
+        case MessageKind::Error:
+            QMessageBox::critical(parent, caption, text);
+            return true;
+        case MessageKind::Confirmation:
+            return QMessageBox::question(parent, caption, text, QMessageBox::Yes | QMessageBox::No,
+                                         QMessageBox::Yes) == QMessageBox::Yes;
+        }
+        return false;
+    }
+    bool askText(QWidget *parent, const QString &caption, const QString &prompt, QString &text) override
+    {
+        bool ok = false;
+        const QString answer = QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, text, &ok);
+        if (ok)
+            text = answer;
+        return ok;
+    }
+};
+
+InteractiveHandler interactive;
+MessageHandler *current = nullptr;
+
+QString BoxCaption()
+{
+    return QApplication::applicationDisplayName();
+}
+
+} // namespace
+
+MessageHandler &CurrentMessageHandler()
+{
+    return current ? *current : interactive;
+}
+
+MessageHandler *SetMessageHandler(MessageHandler *handler)
+{
+    MessageHandler *previous = current;
+    current = handler;
+    return previous;
+}
+
+void ShowInfo(QWidget *parent, const QString &text)
+{
+    CurrentMessageHandler().message(parent, MessageKind::Information, BoxCaption(), text);
+}
+
+void ShowWarning(QWidget *parent, const QString &text)
+{
+    CurrentMessageHandler().message(parent, MessageKind::Warning, BoxCaption(), text);
+}
+
+void ShowError(QWidget *parent, const QString &text)
+{
+    CurrentMessageHandler().message(parent, MessageKind::Error, BoxCaption(), text);
+}
+
+bool AskYesNo(QWidget *parent, const QString &text)
+{
+    return CurrentMessageHandler().message(parent, MessageKind::Confirmation, BoxCaption(), text);
+}
+
+bool AskText(QWidget *parent, const QString &caption, const QString &prompt, QString &text)
+{
+    return CurrentMessageHandler().askText(parent, caption, prompt, text);
+}
