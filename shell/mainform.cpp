@@ -1,0 +1,888 @@
+#include "shell/mainform.h"
+
+#include "core/exchangeformat.h"
+#include "core/identity.h"
+#include "core/settings.h"
+#include "shell/aktplaceholder.h"
+#include "shell/schema.h"
+#include "shell/splash.h"
+#include "shell/startup.h"
+#include "shell/windows.h"
+#include "widgets/mdi.h"
+#include "widgets/messages.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMdiSubWindow>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <stdexcept>
+
+namespace {
+const char *kUserKey = "PanelLogin/LabeledEditUser";
+const char *kGeometryKey = "MainForm/Geometry";
+const char *kStateKey = "MainForm/State";
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Work area
+
+TMdiClient::TMdiClient(QWidget *parent) : QMdiArea(parent)
+{
+    setObjectName(QStringLiteral("ClientArea"));
+}
+
+void TMdiClient::SetTile(const QPixmap &tile)
+{
+    // The tile rows start 20 pixels below the top, columns at x = 0.
+    QBrush brush(tile);
+    brush.setTransform(QTransform::fromTranslate(0, 20));
+    setBackground(brush);
+}
+
+void TMdiClient::resizeEvent(QResizeEvent *event)
+{
+    QMdiArea::resizeEvent(event);
+    emit Resized();
+}
+
+// ---------------------------------------------------------------------------
+// Creation
+
+TMainForm::TMainForm(const QStringList &arguments, QWidget *parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowIcon(ApplicationIcon());
+    m_mdi = new TMdiClient(this);
+    m_mdi->setObjectName(QStringLiteral("ClientArea"));
+    setCentralWidget(m_mdi);
+    CreateCommands();
+    CreateMenus();
+    CreateToolBars();
+    CreateStatusBar();
+    CreateLoginPanel();
+    connect(m_mdi, &TMdiClient::Resized, this, &TMainForm::CenterLoginPanel);
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *sub) {
+        if (sub)
+            if (auto *akt = qobject_cast<TFAktPlaceholder *>(sub->widget()))
+                akt->FormActivate();
+    });
+    resize(1024, 720);
+    FormCreate(arguments);
+}
+
+TMainForm::~TMainForm()
+{
+    // Child windows hold queries on the connection: they go first.
+    ShowInfoPanel(false);
+    for (QMdiSubWindow *sub : m_mdi->subWindowList())
+        delete sub;
+}
+
+void TMainForm::FormCreate(const QStringList &arguments)
+{
+    // 1. State and the user record.
+    FirstAktState = 0;
+    UserInfo = TLoginUserInfo();
+    ShowInfoPanel(false);
+    // 2. The background tile.
+    m_mdi->SetTile(BackgroundTile());
+    // 3. Hints go to status panel 0 (event()), help to the help file (keyPressEvent).
+    // 4. The action queue is a member (Akce).
+    // 5. Caption and application title.
+    setWindowTitle(GetProductTitle());
+    QApplication::setApplicationDisplayName(GetProductTitle());
+    // 6. Help file.
+    const QFileInfo program(GetProgramFile());
+    m_helpFile = program.absolutePath() + QLatin1Char('/') + program.completeBaseName() + QStringLiteral(".chm");
+    // 7. The login panel in the middle of the work area.
+    CenterLoginPanel();
+    {
+        auto settings = UserSettings();
+        LabeledEditUser->setText(settings->value(QLatin1String(kUserKey)).toString());
+        restoreGeometry(settings->value(QLatin1String(kGeometryKey)).toByteArray());
+        restoreState(settings->value(QLatin1String(kStateKey)).toByteArray());
+    }
+    // 8. The settings file.
+    bool localFb = false;
+    QString fbdbPath;
+    if (QFileInfo::exists(GetIniFileName())) {
+        localFb = IniValue(QStringLiteral("SETUP"), QStringLiteral("LocalFB"), 0).toInt() == 1;
+        fbdbPath = IniValue(QStringLiteral("SETUP"), QStringLiteral("FBDBPath")).toString();
+    }
+    // 9. Start from a closed connection.
+    if (IBDB.isConnected())
+        IBDB.detach();
+    // 10. The database name.
+    const auto resolved = ResolveDatabaseName(arguments, fbdbPath, localFb);
+    if (!resolved)
+        return;
+    m_databaseName = resolved->name;
+    // 11. Connect.
+    SplashInfo(QStringLiteral("Konektuji se k databázi..."));
+    try {
+        IBDB.attach(m_databaseName, GetDatabaseCredentials());
+    } catch (const std::exception &e) {
+        ShowError(this, fb::Error(QString::fromUtf8(e.what())).message());
+        return;
+    }
+    // 12. The schema.
+    SplashInfo(QStringLiteral("Probíhá kontrola verzí..."));
+    if (!UpgradeSchema())
+        return;
+    // 13. The default account.
+    try {
+        ReadDefaultAccount();
+    } catch (const fb::Error &e) {
+        IBTrDef.rollback();
+        ShowError(this, e.message());
+        IBDB.detach();
+        return;
+    }
+    // 14. The login panel, unless this is the first run.
+    PanelLogin->setVisible(FirstAktState == 0);
+    // 15. Where other programs find the order import table.
+    RegisterExportPath();
+    m_commands->UpdateAll();
+}
+
+bool TMainForm::UpgradeSchema()
+{
+    QString error;
+    const bool ok = UpgradeDatabaseWithQuestions(IBDB, IBTrDef, this);
+    if (!ok && IBDB.isConnected())
+        IBDB.detach();
+    return ok && IBDB.isConnected();
+}
+
+void TMainForm::ReadDefaultAccount()
+{
+    fb::TransactionGuard guard(IBTrDef);
+    IBQRTemp.prepare(QStringLiteral("SELECT * from user_remote where vychozi=1"));
+    IBQRTemp.execute();
+    int firstAkt = 0;
+    int id = 0;
+    if (IBQRTemp.fetch()) {
+        firstAkt = IBQRTemp.field("FIRST_AKT").toInt();
+        id = IBQRTemp.field("ID").toInt();
+    }
+    IBQRTemp.close();
+    guard.commit();
+    if (firstAkt == 0)
+        FirstAktState = 1;
+    UserInfo.RU_ID = id;
+}
+
+void TMainForm::CreateCommands()
+{
+    m_commands = new TCommandList(this);
+    m_commands->SetStateProvider([this] { return CurrentCommandState(); });
+    m_commands->UpdateWhenIdle();
+    ConnectCommands();
+}
+
+CommandState TMainForm::CurrentCommandState() const
+{
+    CommandState s;
+    s.logged = UserInfo.Logged;
+    s.firstAktState = FirstAktState;
+    // The update dates panel is a passive part of the frame, not a window to arrange.
+    for (QMdiSubWindow *sub : m_mdi->subWindowList())
+        if (!InfoPanel || sub->widget() != InfoPanel.data())
+            s.hasChildWindow = true;
+    return s;
+}
+
+void TMainForm::ConnectCommands()
+{
+    auto on = [this](const char *name, void (TMainForm::*slot)()) {
+        connect(Command(QString::fromLatin1(name)), &QAction::triggered, this, [this, slot] { (this->*slot)(); });
+    };
+    on("ActionA", &TMainForm::ActionAExecute);
+    on("ActionBase", &TMainForm::ActionBaseExecute);
+    on("ActionCenikAkt", &TMainForm::ActionCenikAktExecute);
+    on("ActionAktStats", &TMainForm::ActionAktStatsExecute);
+    on("ActionFaktury", &TMainForm::ActionFakturyExecute);
+    on("ActionRabaty", &TMainForm::ActionRabatyExecute);
+    on("ActionEvidPol", &TMainForm::ActionEvidPolExecute);
+    on("ActionAUI", &TMainForm::ActionAUIExecute);
+    on("ActionAktAll", &TMainForm::ActionAktAllExecute);
+    on("ActionAktPrg", &TMainForm::ActionAktPrgExecute);
+    on("ActionSendAllObj", &TMainForm::ActionSendAllObjExecute);
+    on("Transfer", &TMainForm::TransferExecute);
+    on("Users", &TMainForm::UsersExecute);
+    on("OpenObjZbo", &TMainForm::OpenObjZboExecute);
+    on("Logout", &TMainForm::LogoutExecute);
+    on("ActionUserSel", &TMainForm::ActionUserSelExecute);
+    on("HelpAbout", &TMainForm::HelpAboutExecute);
+    connect(Command(QStringLiteral("actExit")), &QAction::triggered, this, &QWidget::close);
+    connect(Command(QStringLiteral("WindowClose1")), &QAction::triggered, m_mdi, &QMdiArea::closeActiveSubWindow);
+    connect(Command(QStringLiteral("WindowCascade1")), &QAction::triggered, m_mdi, &QMdiArea::cascadeSubWindows);
+    connect(Command(QStringLiteral("WindowTileHorizontal1")), &QAction::triggered, this, [this] {
+        // Windows one above the other, each as wide as the work area.
+        const auto subs = m_mdi->subWindowList();
+        QList<QMdiSubWindow *> visible;
+        for (QMdiSubWindow *sub : subs)
+            if (!sub->isMinimized() && (!InfoPanel || sub->widget() != InfoPanel.data()))
+                visible << sub;
+        if (visible.isEmpty())
+            return;
+        const QRect area = m_mdi->viewport()->rect();
+        const int h = area.height() / static_cast<int>(visible.size());
+        for (int i = 0; i < visible.size(); ++i) {
+            visible[i]->showNormal();
+            visible[i]->setGeometry(0, i * h, area.width(), h);
+        }
+    });
+    connect(Command(QStringLiteral("WindowTileVertical1")), &QAction::triggered, this, [this] {
+        const auto subs = m_mdi->subWindowList();
+        QList<QMdiSubWindow *> visible;
+        for (QMdiSubWindow *sub : subs)
+            if (!sub->isMinimized() && (!InfoPanel || sub->widget() != InfoPanel.data()))
+                visible << sub;
+        if (visible.isEmpty())
+            return;
+        const QRect area = m_mdi->viewport()->rect();
+        const int w = area.width() / static_cast<int>(visible.size());
+        for (int i = 0; i < visible.size(); ++i) {
+            visible[i]->showNormal();
+            visible[i]->setGeometry(i * w, 0, w, area.height());
+        }
+    });
+
+    // The windows that other parts of the program will bring.
+    struct Pending {
+        const char *command;
+        const char *window;
+    };
+    static const Pending pending[] = {
+        {"OpenZbozi", "Zboží"},
+        {"OpenObjPrehled", "Přehled objednávek"},
+        {"OpenStats", "Statistiky prodejů"},
+        {"OpenFaktury", "Faktury"},
+        {"OpenEvidPol", "Objednané položky"},
+        {"ActionOffAkt", "Offline aktualizace"},
+        {"ActionRunOnlineServices", "Online služby"},
+        {"ActionExpFavorites", "Export oblíbených položek"},
+        {"ActionImpFavorites", "Import oblíbených položek"},
+    };
+    for (const Pending &p : pending) {
+        const QString window = QString::fromUtf8(p.window);
+        connect(Command(QString::fromLatin1(p.command)), &QAction::triggered, this,
+                [this, window] { NotAvailableYet(window); });
+    }
+}
+
+void TMainForm::CreateMenus()
+{
+    QMenuBar *bar = menuBar();
+    auto add = [this](QMenu *menu, const char *name) { menu->addAction(Command(QString::fromLatin1(name))); };
+
+    QMenu *program = bar->addMenu(QStringLiteral("&Program"));
+    program->setObjectName(QStringLiteral("MenuProgram"));
+    add(program, "Transfer");
+    add(program, "Users");
+    program->addSeparator();
+    QMenu *servis = program->addMenu(QStringLiteral("Servis"));
+    servis->setObjectName(QStringLiteral("MenuServis"));
+    add(servis, "ActionOffAkt");
+    servis->addSeparator();
+    add(servis, "ActionAktPrg");
+    servis->addSeparator();
+    add(servis, "ActionExpFavorites");
+    add(servis, "ActionImpFavorites");
+    program->addSeparator();
+    add(program, "Logout");
+    add(program, "actExit");
+
+    QMenu *order = bar->addMenu(QStringLiteral("O&bjednávka"));
+    order->setObjectName(QStringLiteral("MenuObjednavka"));
+    add(order, "OpenObjZbo");
+    add(order, "OpenObjPrehled");
+    order->addSeparator();
+    add(order, "ActionSendAllObj");
+
+    QMenu *views = bar->addMenu(QStringLiteral("&Přehledy"));
+    views->setObjectName(QStringLiteral("MenuPrehledy"));
+    add(views, "OpenZbozi");
+    add(views, "OpenStats");
+    add(views, "OpenFaktury");
+    add(views, "OpenEvidPol");
+    views->addSeparator();
+    add(views, "ActionRunOnlineServices");
+
+    QMenu *update = bar->addMenu(QStringLiteral("&Aktualizace"));
+    update->setObjectName(QStringLiteral("MenuAktualizace"));
+    add(update, "ActionA");
+    add(update, "ActionCenikAkt");
+    add(update, "ActionAktStats");
+    update->addSeparator();
+    add(update, "ActionAktAll");
+    update->addSeparator();
+    QMenu *single = update->addMenu(QStringLiteral("Jednotlivě"));
+    single->setObjectName(QStringLiteral("MenuJednotlive"));
+    add(single, "ActionAUI");
+    add(single, "ActionBase");
+    add(single, "ActionFaktury");
+    add(single, "ActionRabaty");
+    add(single, "ActionEvidPol");
+
+    QMenu *window = bar->addMenu(QStringLiteral("&Okno"));
+    window->setObjectName(QStringLiteral("MenuOkno"));
+    add(window, "WindowCascade1");
+    add(window, "WindowTileHorizontal1");
+    add(window, "WindowTileVertical1");
+    add(window, "WindowClose1");
+
+    QMenu *help = bar->addMenu(QStringLiteral("&Help"));
+    help->setObjectName(QStringLiteral("MenuHelp"));
+    add(help, "HelpContents1");
+    help->addSeparator();
+    add(help, "HelpAbout");
+    for (QMenu *menu : {program, servis, order, views, update, single, window, help})
+        menu->setToolTipsVisible(true);
+}
+
+void TMainForm::CreateToolBars()
+{
+    m_toolBar1 = addToolBar(QStringLiteral("ToolBar1"));
+    m_toolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    m_toolBar1->setIconSize(QSize(24, 24));
+    m_toolBar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_toolBar1->setMovable(false);
+    m_toolBar1->addAction(Command(QStringLiteral("actExit")));
+    m_toolBar1->addSeparator();
+    m_toolBar1->addAction(Command(QStringLiteral("Transfer")));
+    m_toolBar1->addSeparator();
+    m_toolBar1->addAction(Command(QStringLiteral("ActionAktAll"))->ToolbarAction(QStringLiteral("Aktualizovat vše")));
+    m_toolBar1->addSeparator();
+    m_toolBar1->addAction(
+        Command(QStringLiteral("WindowClose1"))->ToolbarAction(QStringLiteral("&Zavřít aktivní okno")));
+
+    addToolBarBreak();
+    m_toolBar2 = addToolBar(QStringLiteral("ToolBar2"));
+    m_toolBar2->setObjectName(QStringLiteral("ToolBar2"));
+    m_toolBar2->setIconSize(QSize(24, 24));
+    m_toolBar2->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_toolBar2->setMovable(false);
+    for (const char *name : {"OpenObjZbo", "OpenObjPrehled", "-", "OpenZbozi", "OpenFaktury", "OpenStats",
+                             "OpenEvidPol", "-", "ActionRunOnlineServices"}) {
+        if (QLatin1String(name) == QLatin1String("-"))
+            m_toolBar2->addSeparator();
+        else
+            m_toolBar2->addAction(Command(QString::fromLatin1(name)));
+    }
+}
+
+void TMainForm::CreateStatusBar()
+{
+    QStatusBar *bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusLine"));
+    bar->setSizeGripEnabled(true);
+    const int widths[3] = {350, 100, 50};
+    for (int i = 0; i < 3; ++i) {
+        m_panels[i] = new QLabel(bar);
+        m_panels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        m_panels[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        m_panels[i]->setMinimumWidth(widths[i]);
+        if (i < 2)
+            m_panels[i]->setMaximumWidth(widths[i]);
+        bar->addWidget(m_panels[i], i == 2 ? 1 : 0);
+    }
+}
+
+void TMainForm::CreateLoginPanel()
+{
+    PanelLogin = new QGroupBox(QStringLiteral(" Přihlášení "), m_mdi);
+    PanelLogin->setObjectName(QStringLiteral("PanelLogin"));
+    PanelLogin->setFixedSize(262, 120);
+    PanelLogin->setAutoFillBackground(true);
+
+    auto *labelUser = new QLabel(QStringLiteral("Jméno:"), PanelLogin);
+    labelUser->setGeometry(12, 24, 60, 21);
+    LabeledEditUser = new QLineEdit(PanelLogin);
+    LabeledEditUser->setObjectName(QStringLiteral("LabeledEditUser"));
+    LabeledEditUser->setGeometry(72, 24, 146, 23);
+    labelUser->setBuddy(LabeledEditUser);
+
+    auto *labelHeslo = new QLabel(QStringLiteral("Heslo:"), PanelLogin);
+    labelHeslo->setGeometry(12, 54, 60, 21);
+    LabeledEditHeslo = new QLineEdit(PanelLogin);
+    LabeledEditHeslo->setObjectName(QStringLiteral("LabeledEditHeslo"));
+    LabeledEditHeslo->setEchoMode(QLineEdit::Password);
+    LabeledEditHeslo->setGeometry(72, 54, 146, 23);
+    labelHeslo->setBuddy(LabeledEditHeslo);
+
+    SBUserSel = new QToolButton(PanelLogin);
+    SBUserSel->setObjectName(QStringLiteral("SBUserSel"));
+    SBUserSel->setDefaultAction(Command(QStringLiteral("ActionUserSel")));
+    SBUserSel->setGeometry(222, 24, 26, 23);
+
+    ButtonLogin = new QToolButton(PanelLogin);
+    ButtonLogin->setObjectName(QStringLiteral("ButtonLogin"));
+    ButtonLogin->setText(QStringLiteral("    OK"));
+    ButtonLogin->setIcon(ShellIconOf(ShellIcon::Users));
+    ButtonLogin->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    ButtonLogin->setGeometry(148, 86, 100, 26);
+    connect(ButtonLogin, &QToolButton::clicked, this, &TMainForm::ButtonLoginClick);
+    // Enter in the password edit clicks the OK button.
+    connect(LabeledEditHeslo, &QLineEdit::returnPressed, ButtonLogin, &QToolButton::click);
+    PanelLogin->hide();
+}
+
+void TMainForm::CenterLoginPanel()
+{
+    if (!PanelLogin)
+        return;
+    const QSize client = m_mdi->size();
+    PanelLogin->move(client.width() / 2 - PanelLogin->width() / 2, client.height() / 2 - PanelLogin->height() / 2);
+    PanelLogin->raise();
+}
+
+// ---------------------------------------------------------------------------
+// Events
+
+bool TMainForm::event(QEvent *e)
+{
+    if (e->type() == QEvent::StatusTip) {
+        // The long hint of the control under the mouse goes to panel 0.
+        m_panels[0]->setText(static_cast<QStatusTipEvent *>(e)->tip());
+        return true;
+    }
+    return QMainWindow::event(e);
+}
+
+void TMainForm::showEvent(QShowEvent *e)
+{
+    QMainWindow::showEvent(e);
+    if (!m_shown) {
+        m_shown = true;
+        CenterLoginPanel();
+        FormShow();
+    }
+}
+
+void TMainForm::FormShow()
+{
+    if (PanelLogin->isVisible())
+        LabeledEditHeslo->setFocus();
+    if (FirstAktState == 1) {
+        ShowInfo(this, QStringLiteral("Vítejte v prvním spuštění programu.\rJe potřeba nastavit uživatele a "
+                                      "provést povinnou aktualizaci uživatele."));
+        ExecuteCommand(QStringLiteral("ActionAUI"));
+        ExecuteCommand(QStringLiteral("Transfer"));
+        ExecuteCommand(QStringLiteral("Users"));
+    }
+}
+
+void TMainForm::keyPressEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_F1 && e->modifiers() == Qt::NoModifier && m_mdi->subWindowList().size() < 2) {
+        ShowHelp(300);
+        e->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(e);
+}
+
+void TMainForm::closeEvent(QCloseEvent *e)
+{
+    if (m_closing || !IBDB.isConnected()) {
+        e->accept();
+        return;
+    }
+    if (!FormCloseQuery()) {
+        e->ignore();
+        return;
+    }
+    FormClose();
+    e->accept();
+}
+
+bool TMainForm::FormCloseQuery()
+{
+    bool atSupplier = false;
+    try {
+        atSupplier = HasOrderAtSupplier();
+    } catch (const fb::Error &e) {
+        IBTrDef.rollback();
+        ShowError(this, e.message());
+        return false;
+    }
+    if (atSupplier) {
+        ShowWarning(this, QStringLiteral("Existuje objednávka, která je ve fázi rozpracovanosti u dodavatele.\r"
+                                         "Je potřeba ji dokončit."));
+        ExecuteCommand(QStringLiteral("OpenObjPrehled"));
+        return false;
+    }
+    return AskYesNo(this, QStringLiteral("Přejete si ukončit aplikaci?"));
+}
+
+void TMainForm::FormClose()
+{
+    m_closing = true;
+    {
+        auto settings = UserSettings();
+        settings->setValue(QLatin1String(kUserKey), LabeledEditUser->text());
+        settings->setValue(QLatin1String(kGeometryKey), saveGeometry());
+        settings->setValue(QLatin1String(kStateKey), saveState());
+    }
+    CloseAllMDIChildren();
+    ShowInfoPanel(false);
+    for (QMdiSubWindow *sub : m_mdi->subWindowList())
+        delete sub;
+    QCoreApplication::processEvents();
+    IBDB.detach();
+}
+
+// ---------------------------------------------------------------------------
+// Login and session
+
+void TMainForm::ButtonLoginClick()
+{
+    m_panels[2]->clear();
+    bool logged = false;
+    try {
+        logged = UserInfo.Login(IBSP_LOGIN, LabeledEditUser->text(), LabeledEditHeslo->text());
+    } catch (const fb::Error &e) {
+        ShowError(this, e.message());
+        return;
+    }
+    if (logged) {
+        m_panels[2]->setText(QStringLiteral("%1 [%2]").arg(UserInfo.LU_JMENO, UserInfo.RU_JMENO));
+    } else {
+        ShowInfo(this, QStringLiteral("Špatný login!"));
+        LabeledEditHeslo->setFocus();
+        LabeledEditHeslo->selectAll();
+    }
+    PanelLogin->setVisible(!UserInfo.Logged);
+    ShowInfoPanel(UserInfo.Logged);
+    if (UserInfo.Logged) {
+        try {
+            fb::TransactionGuard guard(IBTrDef);
+            IBQRTemp.prepare(QStringLiteral("SELECT * from user_remote where id=:id"));
+            IBQRTemp.param("id").setInt(UserInfo.RU_ID);
+            IBQRTemp.execute();
+            const int firstAkt = IBQRTemp.fetch() ? IBQRTemp.field("FIRST_AKT").toInt() : 0;
+            IBQRTemp.close();
+            guard.commit();
+            FirstAktState = firstAkt != 0 ? 0 : 2;
+        } catch (const fb::Error &e) {
+            ShowError(this, e.message());
+            return;
+        }
+    }
+    if (UserInfo.Logged) {
+        auto settings = UserSettings();
+        settings->setValue(QLatin1String(kUserKey), LabeledEditUser->text());
+    }
+    m_commands->UpdateAll();
+    if (FirstAktState == 2) {
+        ShowInfo(this, QStringLiteral("Vzdálený uživatel ješte nebyl aktualizován.\rJe potřeba provést povinnou "
+                                      "aktualizaci uživatele."));
+        ExecuteCommand(QStringLiteral("ActionAUI"));
+        ExecuteCommand(QStringLiteral("Transfer"));
+    }
+}
+
+void TMainForm::LogoutExecute()
+{
+    CloseAllMDIChildren();
+    UserInfo.Clear();
+    FirstAktState = 0;
+    ShowInfoPanel(false);
+    LabeledEditHeslo->clear();
+    m_panels[2]->clear();
+    PanelLogin->show();
+    CenterLoginPanel();
+    LabeledEditHeslo->setFocus();
+    m_commands->UpdateAll();
+}
+
+void TMainForm::ActionUserSelExecute()
+{
+    QString login;
+    if (LookUp(*this, QStringLiteral("select id kdo,login popis from user_local order by login"),
+               QStringLiteral("Vyberte uživatele"), login))
+        LabeledEditUser->setText(login);
+}
+
+void TMainForm::ShowInfoPanel(bool Visible)
+{
+    if (Visible && !InfoPanel) {
+        InfoPanel = CreateInfoPanel(*this);
+    } else if (!Visible && InfoPanel) {
+        QWidget *panel = InfoPanel.data();
+        InfoPanel.clear();
+        // The panel refuses to be closed: it is removed with its frame.
+        if (QMdiSubWindow *sub = MdiSubWindowOf(panel))
+            delete sub;
+        else
+            delete panel;
+    }
+}
+
+void TMainForm::CloseAllMDIChildren()
+{
+    for (QMdiSubWindow *sub : m_mdi->subWindowList(QMdiArea::CreationOrder))
+        sub->close();
+}
+
+QWidget *TMainForm::UsersWindow() const
+{
+    for (QMdiSubWindow *sub : m_mdi->subWindowList())
+        if (sub->widget() && sub->widget()->objectName() == QLatin1String("FUsers"))
+            return sub->widget();
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Operations for other windows
+
+QString TMainForm::GetLastUpdateDate(int Topic, bool Quoted)
+{
+    fb::TransactionGuard guard(IBStoredProc.transaction());
+    if (IBStoredProc.procName().compare(QLatin1String("GET_AKTUALIZACE_ID"), Qt::CaseInsensitive) != 0)
+        IBStoredProc.setProcName(QStringLiteral("GET_AKTUALIZACE_ID"));
+    IBStoredProc.param("ID_UR").setInt(UserInfo.RU_ID);
+    IBStoredProc.param("ID_CIS_AKT").setInt(Topic);
+    IBStoredProc.execute();
+    const fb::Field datum = IBStoredProc.field("DATUM_REMOTE");
+    const QString out = datum.isNull() ? QStringLiteral("null") : ExchangeDateTimeToText(datum.toDateTime());
+    guard.commit();
+    if (out == QLatin1String("null") || !Quoted)
+        return out;
+    return QStringLiteral("'%1'").arg(out);
+}
+
+fb::StoredProc &TMainForm::ExecStoredProc(const QString &Name)
+{
+    IBStoredProc.setProcName(Name);
+    IBStoredProc.prepare();
+    IBStoredProc.execute();
+    return IBStoredProc;
+}
+
+void TMainForm::SetStatusText(const QString &Text) { m_panels[1]->setText(Text); }
+
+QString TMainForm::StatusPanelText(int panel) const
+{
+    return panel >= 0 && panel < 3 ? m_panels[panel]->text() : QString();
+}
+
+void TMainForm::RunTransfer()
+{
+    ExecuteCommand(QStringLiteral("Transfer"));
+    if (auto *akt = qobject_cast<TFAktPlaceholder *>(AktWindow.data()))
+        akt->FormActivate();
+}
+
+bool TMainForm::HasOrderAtSupplier()
+{
+    fb::TransactionGuard guard(IBTrDef);
+    IBQRTemp.prepare(QStringLiteral(
+        "select count(*) pocet from objednavka where dokonceno=0 and el_n>0 and user_remote_id=:ru_id "));
+    IBQRTemp.param("ru_id").setInt(UserInfo.RU_ID);
+    IBQRTemp.execute();
+    const int pocet = IBQRTemp.fetch() ? IBQRTemp.field("POCET").toInt() : 0;
+    IBQRTemp.close();
+    guard.commit();
+    return pocet > 0;
+}
+
+// ---------------------------------------------------------------------------
+// Commands
+
+void TMainForm::Guarded(const std::function<void()> &work)
+{
+    try {
+        work();
+    } catch (const fb::Error &e) {
+        IBTrDef.rollback();
+        ShowError(this, e.message());
+    } catch (const std::exception &e) {
+        IBTrDef.rollback();
+        ShowError(this, QString::fromUtf8(e.what()));
+    }
+}
+
+void TMainForm::NotAvailableYet(const QString &caption)
+{
+    ShowInfo(this, QStringLiteral("Okno „%1“ zatím není k dispozici.").arg(caption));
+}
+
+void TMainForm::Queue(const rmesg &kind, const QStringList &params)
+{
+    Akce.Add(kind.ID, RmesgText(kind), params);
+}
+
+void TMainForm::ActionAExecute()
+{
+    Guarded([this] {
+        Queue(rmAktSortimentu, {QStringLiteral("datum=") + GetLastUpdateDate(1, true),
+                                QStringLiteral("datum_kat=") + GetLastUpdateDate(7, true)});
+        Queue(rmAktRabatu);
+        Queue(rmAktObjPolozek);
+        Queue(rmAktFaktur, {QStringLiteral("datum=") + GetLastUpdateDate(4, true)});
+        RunTransfer();
+    });
+}
+
+void TMainForm::ActionBaseExecute()
+{
+    Guarded([this] {
+        Queue(rmAktSortimentu, {QStringLiteral("datum=") + GetLastUpdateDate(1, true),
+                                QStringLiteral("datum_kat=") + GetLastUpdateDate(7, true)});
+        RunTransfer();
+    });
+}
+
+void TMainForm::ActionCenikAktExecute()
+{
+    Guarded([this] {
+        Queue(rmAktSortimentu, {QStringLiteral("datum=") + GetLastUpdateDate(1, true),
+                                QStringLiteral("datum_kat=") + GetLastUpdateDate(7, true)});
+        Queue(rmAktCeniku);
+        RunTransfer();
+    });
+}
+
+void TMainForm::ActionAktStatsExecute()
+{
+    Guarded([this] {
+        Queue(rmAktStatistik, {QStringLiteral("datum=") + GetLastUpdateDate(3, true)});
+        RunTransfer();
+    });
+}
+
+void TMainForm::ActionFakturyExecute()
+{
+    Guarded([this] {
+        Queue(rmAktFaktur, {QStringLiteral("datum=") + GetLastUpdateDate(4, true)});
+        RunTransfer();
+    });
+}
+
+void TMainForm::ActionRabatyExecute()
+{
+    Queue(rmAktRabatu);
+    RunTransfer();
+}
+
+void TMainForm::ActionEvidPolExecute()
+{
+    Queue(rmAktObjPolozek);
+    RunTransfer();
+}
+
+void TMainForm::ActionAUIExecute()
+{
+    Queue(rmAktUzivatele);
+    RunTransfer();
+}
+
+void TMainForm::ActionAktAllExecute()
+{
+    ExecuteCommand(QStringLiteral("ActionA"));
+    ExecuteCommand(QStringLiteral("ActionCenikAkt"));
+    ExecuteCommand(QStringLiteral("ActionAktStats"));
+    ExecuteCommand(QStringLiteral("ActionAUI"));
+}
+
+void TMainForm::ActionAktPrgExecute()
+{
+    Guarded([this] {
+        Queue(rmAktVerze, {QStringLiteral("version=%1").arg(ProgramVersionNumber())});
+        RunTransfer();
+    });
+}
+
+void TMainForm::ActionSendAllObjExecute()
+{
+    if (ObjZboziWindow) {
+        ShowInfo(this, QStringLiteral("Je potřeba uzavřít okno s rozpracovanou objednávkou!"));
+        return;
+    }
+    Guarded([this] {
+        fb::TransactionGuard guard(IBTrDef);
+        IBQRTemp.prepare(QStringLiteral("select id from objednavka where dokonceno=0"));
+        IBQRTemp.execute();
+        QList<int> ids;
+        while (IBQRTemp.fetch())
+            ids << IBQRTemp.field("ID").toInt();
+        IBQRTemp.close();
+        guard.commit();
+        if (ids.isEmpty()) {
+            ShowInfo(this, QStringLiteral("Nemáte žádné neodeslané objednávky."));
+            return;
+        }
+        for (int id : ids) {
+            const QString param = QStringLiteral("obj_id=%1").arg(id);
+            Akce.Add(rmOdeslaniObjednavky.ID, RmesgText(rmOdeslaniObjednavky, id), {param});
+            Akce.Add(rmPotvrzeniObjednavky.ID, RmesgText(rmPotvrzeniObjednavky, id), {param});
+        }
+        ExecuteCommand(QStringLiteral("Transfer"));
+    });
+}
+
+void TMainForm::TransferExecute()
+{
+    AktWindow = ShowMDIForm<TFAktPlaceholder>(m_mdi, QString(), true,
+                                              [this] { return new TFAktPlaceholder(Akce); });
+}
+
+void TMainForm::UsersExecute() { ShowUsersWindow(*this); }
+
+void TMainForm::OpenObjZboExecute()
+{
+    Guarded([this] {
+        fb::TransactionGuard guard(IBTrDef);
+        IBQRTemp.prepare(
+            QStringLiteral("select count(*) pocet from objednavka where dokonceno=0 and user_remote_id=:ru_id "));
+        IBQRTemp.param("ru_id").setInt(UserInfo.RU_ID);
+        IBQRTemp.execute();
+        const int pocet = IBQRTemp.fetch() ? IBQRTemp.field("POCET").toInt() : 0;
+        IBQRTemp.close();
+        guard.commit();
+        if (pocet >= 1 && AskYesNo(this, QStringLiteral("Existuje rozpracovaná objednávka.\rChcete si vybrat ze "
+                                                        "seznamu objednávek[ANO] nebo pokračovat v nové[NE]?"))) {
+            ExecuteCommand(QStringLiteral("OpenObjPrehled"));
+            return;
+        }
+        NotAvailableYet(QStringLiteral("Nová objednávka"));
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Help
+
+void TMainForm::ShowHelp(int context)
+{
+    Q_UNUSED(context);
+    // The help file has no Linux viewer of its own: the desktop opens it.
+    if (!QFileInfo::exists(m_helpFile)) {
+        ShowInfo(this, QStringLiteral("Soubor nápovědy „%1“ nebyl nalezen.").arg(m_helpFile));
+        return;
+    }
+    QDesktopServices::openUrl(QUrl::fromLocalFile(m_helpFile));
+}
+
+void TMainForm::HelpAboutExecute()
+{
+    QMessageBox::about(this, GetProductName(),
+                       QStringLiteral("<b>%1</b><br>%2<br>%3")
+                           .arg(GetProductTitle().toHtmlEscaped(), GetCompanyName().toHtmlEscaped(),
+                                QStringLiteral("ORBELIN DESK")));
+}

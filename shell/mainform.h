@@ -1,0 +1,161 @@
+#pragma once
+// The main window: the MDI frame of every working window, owner of the one
+// database connection, the logged-in user record and the action queue.
+
+#include "fb/database.h"
+#include "fb/statement.h"
+#include "fb/storedproc.h"
+#include "fb/transaction.h"
+#include "shell/commands.h"
+#include "shell/logininfo.h"
+#include "sync/akce.h"
+
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QPixmap>
+#include <QPointer>
+#include <QStringList>
+#include <memory>
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QToolBar;
+class QToolButton;
+class QPushButton;
+class QMdiSubWindow;
+class TFAktPlaceholder;
+
+// The work area: paints the background tile in rows from y = 20 down.
+class TMdiClient : public QMdiArea
+{
+    Q_OBJECT
+public:
+    explicit TMdiClient(QWidget *parent = nullptr);
+    void SetTile(const QPixmap &tile);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+signals:
+    void Resized();
+};
+
+class TMainForm : public QMainWindow
+{
+    Q_OBJECT
+public:
+    // arguments: the command line without the program's own name. The
+    // constructor runs FormCreate: after it, IsConnected() tells whether the
+    // program may go on.
+    explicit TMainForm(const QStringList &arguments, QWidget *parent = nullptr);
+    ~TMainForm() override;
+
+    bool IsConnected() const { return IBDB.isConnected(); }
+
+    // Members other windows use.
+    fb::Database IBDB;
+    fb::Transaction IBTrDef{IBDB};
+    fb::Statement IBQRTemp{IBTrDef};
+    fb::StoredProc IBStoredProc{IBTrDef};
+    fb::StoredProc IBSP_LOGIN{IBTrDef};
+    TLoginUserInfo UserInfo;
+    int FirstAktState = 0;
+    TAkce Akce;
+
+    TMdiClient *MdiArea() const { return m_mdi; }
+    TCommandList *CommandList() const { return m_commands; }
+    TCommand *Command(const QString &name) const { return m_commands->Command(name); }
+    // Re-evaluates the command's rule and runs it when enabled.
+    bool ExecuteCommand(const QString &name) { return m_commands->Execute(name); }
+    CommandState CurrentCommandState() const;
+
+    // The topic's last remote update date: 'dd.mm.yyyy hh:nn:ss' (quoted) or null.
+    QString GetLastUpdateDate(int Topic, bool Quoted);
+    // Runs the procedure by name on IBStoredProc and returns it for its outputs.
+    fb::StoredProc &ExecStoredProc(const QString &Name);
+    // Status panel 1.
+    void SetStatusText(const QString &Text);
+    QString StatusPanelText(int panel) const;
+    // Opens or brings forward the update window and lets it rebuild its list.
+    void RunTransfer();
+    void ShowInfoPanel(bool Visible);
+    void CloseAllMDIChildren();
+    // An unfinished order of the current account already numbered by the supplier.
+    bool HasOrderAtSupplier();
+
+    // The login panel.
+    QGroupBox *PanelLogin = nullptr;
+    QLineEdit *LabeledEditUser = nullptr;
+    QLineEdit *LabeledEditHeslo = nullptr;
+    QToolButton *ButtonLogin = nullptr;
+    QToolButton *SBUserSel = nullptr;
+    void ButtonLoginClick();
+    void LogoutExecute();
+
+    // The open single windows (null when closed).
+    QPointer<QWidget> AktWindow;    // the update window
+    QPointer<QWidget> ZboziWindow;  // the goods list
+    QPointer<QWidget> ObjZboziWindow; // the order editor
+    QPointer<QWidget> InfoPanel;    // the update dates panel
+    QWidget *UsersWindow() const;
+
+    // The database name that was opened (after resolution).
+    const QString &DatabaseName() const { return m_databaseName; }
+
+protected:
+    bool event(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void FormCreate(const QStringList &arguments);
+    void FormShow();
+    bool FormCloseQuery();
+    void FormClose();
+    void CreateCommands();
+    void CreateMenus();
+    void CreateToolBars();
+    void CreateStatusBar();
+    void CreateLoginPanel();
+    void CenterLoginPanel();
+    bool UpgradeSchema();
+    void ReadDefaultAccount();
+    void ShowHelp(int context);
+    void HelpAboutExecute();
+
+    // Runs a command's work; a database or other error is shown with its own
+    // text, the default transaction is rolled back and the command stops.
+    void Guarded(const std::function<void()> &work);
+    void NotAvailableYet(const QString &caption);
+
+    // Queuing.
+    void Queue(const rmesg &kind, const QStringList &params = {});
+    void ActionAExecute();
+    void ActionBaseExecute();
+    void ActionCenikAktExecute();
+    void ActionAktStatsExecute();
+    void ActionFakturyExecute();
+    void ActionRabatyExecute();
+    void ActionEvidPolExecute();
+    void ActionAUIExecute();
+    void ActionAktAllExecute();
+    void ActionAktPrgExecute();
+    void ActionSendAllObjExecute();
+    void TransferExecute();
+    void UsersExecute();
+    void OpenObjZboExecute();
+    void ActionUserSelExecute();
+    void ConnectCommands();
+
+    TCommandList *m_commands = nullptr;
+    TMdiClient *m_mdi = nullptr;
+    QLabel *m_panels[3] = {nullptr, nullptr, nullptr};
+    QToolBar *m_toolBar1 = nullptr;
+    QToolBar *m_toolBar2 = nullptr;
+    QString m_helpFile;
+    QString m_databaseName;
+    bool m_shown = false;
+    bool m_closing = false;
+};
