@@ -1,0 +1,245 @@
+#include "documents/binding.h"
+
+#include "core/exchangeformat.h"
+#include "documents/base64.h"
+
+#include <charconv>
+#include <cstring>
+
+namespace xmlbind {
+
+namespace {
+
+std::string_view trimmed(std::string_view s)
+{
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+        s.remove_suffix(1);
+    return s;
+}
+
+QString fieldText(const Field &f)
+{
+    return QString::fromUtf8(f.text.data(), qsizetype(f.text.size()));
+}
+
+int orderIndex(Order order, const char *name)
+{
+    for (int i = 0; order && order[i]; ++i)
+        if (std::strcmp(order[i], name) == 0)
+            return i;
+    return -1;
+}
+
+} // namespace
+
+void FailConversion(const Field &f, const char *expected)
+{
+    const QString where = QString::fromUtf8(f.owner ? f.owner.name() : "?") + QLatin1Char('/') +
+                          (f.attribute ? QStringLiteral("@") : QString()) + QString::fromUtf8(f.name);
+    if (!f.present)
+        throw DocumentError(QStringLiteral("Chybí hodnota %1 (očekáváno %2).").arg(where, QString::fromUtf8(expected)));
+    throw DocumentError(QStringLiteral("Hodnotu „%1“ v %2 nelze převést (očekáváno %3).")
+                            .arg(fieldText(f), where, QString::fromUtf8(expected)));
+}
+
+qint64 ReadInteger(const Field &f, qint64 min, qint64 max, const char *expected)
+{
+    const std::string_view t = trimmed(f.text);
+    qint64 value = 0;
+    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
+    if (t.empty() || ec != std::errc() || end != t.data() + t.size() || value < min || value > max)
+        FailConversion(f, expected);
+    return value;
+}
+
+Decimal::Value Decimal::Read(const Field &f)
+{
+    const auto value = ExchangeTextToFloat(fieldText(f));
+    if (!value)
+        FailConversion(f, "desetinné číslo s tečkou");
+    return *value;
+}
+
+QByteArray Decimal::Write(Param v)
+{
+    return ExchangeFloatToText(v).toLatin1();
+}
+
+Date::Value Date::Read(const Field &f)
+{
+    const auto value = ExchangeTextToDateTime(fieldText(f));
+    if (!value)
+        FailConversion(f, "datum dd.mm.yyyy");
+    return *value;
+}
+
+QByteArray Date::Write(Param v)
+{
+    return ExchangeDateTimeToText(v).toLatin1();
+}
+
+OptionalDate::Value OptionalDate::Read(const Field &f)
+{
+    if (trimmed(f.text).empty())
+        return std::nullopt;
+    return Date::Read(f);
+}
+
+QByteArray OptionalDate::Write(Param v)
+{
+    return v ? Date::Write(*v) : QByteArray("");
+}
+
+Base64::Value Base64::Read(const Field &f)
+{
+    try {
+        return DecodeBase64(f.text);
+    } catch (const DocumentError &) {
+        FailConversion(f, "base64 text");
+    }
+}
+
+QByteArray Base64::Write(Param v)
+{
+    return EncodeBase64(v);
+}
+
+pugi::xml_node NewChild(pugi::xml_node parent, const char *name, Order order)
+{
+    if (!parent)
+        throw DocumentError(QStringLiteral("Prvek %1 nelze vytvořit v neexistujícím prvku.").arg(QString::fromUtf8(name)));
+    const int own = orderIndex(order, name);
+    for (pugi::xml_node n = parent.last_child(); n; n = n.previous_sibling()) {
+        if (n.type() != pugi::node_element)
+            continue;
+        const int index = orderIndex(order, n.name());
+        if (index >= 0 && index <= own)
+            return parent.insert_child_after(name, n);
+    }
+    return parent.prepend_child(name);
+}
+
+NodeList::NodeList(pugi::xml_node parent, const char *tag, Order order) : parent_(parent), tag_(tag), order_(order)
+{
+}
+
+const std::vector<pugi::xml_node> &NodeList::Nodes() const
+{
+    if (!nodes_) {
+        nodes_ = std::make_shared<std::vector<pugi::xml_node>>();
+        for (pugi::xml_node n = parent_.child(tag_); n; n = n.next_sibling(tag_))
+            nodes_->push_back(n);
+    }
+    return *nodes_;
+}
+
+int NodeList::Count() const
+{
+    return int(Nodes().size());
+}
+
+pugi::xml_node NodeList::At(int index) const
+{
+    const auto &nodes = Nodes();
+    if (index < 0 || size_t(index) >= nodes.size())
+        throw DocumentError(QStringLiteral("Seznam %1 nemá položku s indexem %2 (počet %3).")
+                                .arg(QString::fromUtf8(tag_))
+                                .arg(index)
+                                .arg(nodes.size()));
+    return nodes[size_t(index)];
+}
+
+pugi::xml_node NodeList::Append()
+{
+    Nodes();
+    pugi::xml_node n = nodes_->empty() ? NewChild(parent_, tag_, order_) : parent_.insert_child_after(tag_, nodes_->back());
+    nodes_->push_back(n);
+    return n;
+}
+
+pugi::xml_node NodeList::Insert(int index)
+{
+    const int count = Count();
+    if (index == count)
+        return Append();
+    pugi::xml_node n = parent_.insert_child_before(tag_, At(index));
+    nodes_->insert(nodes_->begin() + index, n);
+    return n;
+}
+
+} // namespace xmlbind
+
+using xmlbind::Field;
+
+QString TXMLNode::AttributeText(const char *name) const
+{
+    return QString::fromUtf8(node_.attribute(name).value());
+}
+
+QString TXMLNode::ElementText(const char *name) const
+{
+    const std::string_view v = ElementView(name);
+    return QString::fromUtf8(v.data(), qsizetype(v.size()));
+}
+
+std::string_view TXMLNode::ElementView(const char *name) const
+{
+    return node_.child(name).text().get();
+}
+
+Field TXMLNode::AttributeField(const char *name) const
+{
+    const pugi::xml_attribute a = node_.attribute(name);
+    return Field{node_, name, true, bool(a), a.value()};
+}
+
+Field TXMLNode::ElementField(const char *name) const
+{
+    const pugi::xml_node child = node_.child(name);
+    return Field{node_, name, false, bool(child), child.text().get()};
+}
+
+void TXMLNode::WriteAttribute(const char *name, const QByteArray &text, xmlbind::Order order)
+{
+    if (!node_)
+        throw DocumentError(QStringLiteral("Atribut %1 nelze zapsat do neexistujícího prvku.").arg(QString::fromUtf8(name)));
+    pugi::xml_attribute a = node_.attribute(name);
+    if (!a) {
+        const int own = xmlbind::orderIndex(order, name);
+        pugi::xml_attribute after;
+        for (pugi::xml_attribute x = node_.last_attribute(); x && !after; x = x.previous_attribute()) {
+            const int index = xmlbind::orderIndex(order, x.name());
+            if (index >= 0 && index <= own)
+                after = x;
+        }
+        a = after ? node_.insert_attribute_after(name, after) : node_.prepend_attribute(name);
+    }
+    a.set_value(text.constData());
+}
+
+void TXMLNode::WriteElement(const char *name, const QByteArray &text, xmlbind::Order order)
+{
+    EnsureChild(name, order).text().set(text.constData());
+}
+
+pugi::xml_node TXMLNode::EnsureChild(const char *name, xmlbind::Order order)
+{
+    pugi::xml_node child = node_.child(name);
+    return child ? child : xmlbind::NewChild(node_, name, order);
+}
+
+void CheckRootName(pugi::xml_node root, const char *expected)
+{
+    if (!root || std::strcmp(root.name(), expected) != 0)
+        throw DocumentError(QStringLiteral("Kořenový prvek dokumentu je „%1“, očekáván „%2“.")
+                                .arg(QString::fromUtf8(root ? root.name() : ""), QString::fromUtf8(expected)));
+}
+
+pugi::xml_node CreateRootNode(const XmlDocumentPtr &doc, const char *tag)
+{
+    if (doc->Root())
+        throw DocumentError(QStringLiteral("Dokument už má kořenový prvek %1.").arg(QString::fromUtf8(doc->Root().name())));
+    return doc->Dom().append_child(tag);
+}

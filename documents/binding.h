@@ -1,0 +1,252 @@
+#pragma once
+// Typed bindings of exchanged XML documents.
+//
+// Every element type is a class TXML<type> derived from TXMLNode, declared with
+// ORBELIN_XML_TYPE from a list of its fields in schema order:
+//
+//   #define TXMLIPolozka_FIELDS(A, E, C, L) A(Int, KOD_ZBO) E(Int, POCET) E(SmallInt, EVIDOVAT)
+//   ORBELIN_XML_TYPE(TXMLIPolozka, "IPolozka", TXMLIPolozka_FIELDS)
+//
+// A(kind, NAME) is an attribute, E(kind, NAME) a child element holding a value,
+// C(Class, NAME) a single child element of a bound type, L(Class, NAME) a
+// repeated child element. For each value field the class gets a getter NAME()
+// and a setter Set_NAME(value) of the kind's type; for a child element NAME()
+// (a null binding when the element is absent: it reads as empty) and
+// Ensure_NAME() (creates it); for a repeated element NAME() returns the list
+// with Count, Item, Append and Insert. Children are looked up by name, so their
+// order does not matter when reading; new children are placed in schema order.
+//
+// Value kinds (namespace xmlbind): Int (32-bit), SmallInt (16-bit), Word
+// (unsigned 16-bit), Text, Decimal (a number with "." read and written in the
+// exchange number format), Date ("dd.mm.yyyy" with an optional " hh:nn:ss",
+// empty fails), OptionalDate (the same, empty reads as null) and Base64 (bytes).
+// A missing or empty number fails, a missing text reads empty; every failure
+// throws DocumentError naming the element, the field and the text.
+
+#include "documents/xmldocument.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace xmlbind {
+
+// One attribute or child element value as found in the document.
+struct Field {
+    pugi::xml_node owner;
+    const char *name;
+    bool attribute;
+    bool present;
+    std::string_view text;
+};
+
+[[noreturn]] void FailConversion(const Field &field, const char *expected);
+qint64 ReadInteger(const Field &field, qint64 min, qint64 max, const char *expected);
+
+struct Int {
+    using Value = qint32;
+    using Param = qint32;
+    static Value Read(const Field &f) { return Value(ReadInteger(f, INT32_MIN, INT32_MAX, "celé číslo")); }
+    static QByteArray Write(Param v) { return QByteArray::number(v); }
+};
+struct SmallInt {
+    using Value = qint16;
+    using Param = qint16;
+    static Value Read(const Field &f) { return Value(ReadInteger(f, INT16_MIN, INT16_MAX, "malé celé číslo")); }
+    static QByteArray Write(Param v) { return QByteArray::number(v); }
+};
+struct Word {
+    using Value = quint16;
+    using Param = quint16;
+    static Value Read(const Field &f) { return Value(ReadInteger(f, 0, UINT16_MAX, "číslo 0 až 65535")); }
+    static QByteArray Write(Param v) { return QByteArray::number(v); }
+};
+struct Text {
+    using Value = QString;
+    using Param = const QString &;
+    static Value Read(const Field &f) { return QString::fromUtf8(f.text.data(), qsizetype(f.text.size())); }
+    static QByteArray Write(Param v) { return v.toUtf8(); }
+};
+struct Decimal {
+    using Value = double;
+    using Param = double;
+    static Value Read(const Field &f);
+    static QByteArray Write(Param v);
+};
+struct Date {
+    using Value = QDateTime;
+    using Param = const QDateTime &;
+    static Value Read(const Field &f);
+    static QByteArray Write(Param v);
+};
+struct OptionalDate {
+    using Value = std::optional<QDateTime>;
+    using Param = const std::optional<QDateTime> &;
+    static Value Read(const Field &f);
+    static QByteArray Write(Param v);
+};
+struct Base64 {
+    using Value = QByteArray;
+    using Param = const QByteArray &;
+    static Value Read(const Field &f);
+    static QByteArray Write(Param v);
+};
+
+// Position of a child among its siblings: the schema's element names in
+// order, null-terminated.
+using Order = const char *const *;
+
+// The children of one element that carry one tag, indexed on first use.
+class NodeList
+{
+public:
+    NodeList(pugi::xml_node parent, const char *tag, Order order);
+    int Count() const;
+    pugi::xml_node At(int index) const;
+    pugi::xml_node Append();
+    pugi::xml_node Insert(int index);
+
+private:
+    const std::vector<pugi::xml_node> &Nodes() const;
+    pugi::xml_node parent_;
+    const char *tag_;
+    Order order_;
+    mutable std::shared_ptr<std::vector<pugi::xml_node>> nodes_;
+};
+
+// Creates child `name` of `parent` after the last child that the schema
+// order puts at or before it (first when there is none).
+pugi::xml_node NewChild(pugi::xml_node parent, const char *name, Order order);
+
+} // namespace xmlbind
+
+class TXMLNode
+{
+public:
+    TXMLNode() = default;
+    TXMLNode(pugi::xml_node node, std::shared_ptr<const void> keep) : node_(node), keep_(std::move(keep)) {}
+
+    pugi::xml_node Node() const { return node_; }
+    bool IsNull() const { return !node_; }
+    QString TagName() const { return QString::fromUtf8(node_.name()); }
+    // Untyped access, as received: empty when absent.
+    QString AttributeText(const char *name) const;
+    QString ElementText(const char *name) const;
+    // The text of a child element without a copy; valid while the document lives.
+    std::string_view ElementView(const char *name) const;
+    bool HasAttribute(const char *name) const { return bool(node_.attribute(name)); }
+    bool HasElement(const char *name) const { return bool(node_.child(name)); }
+
+protected:
+    xmlbind::Field AttributeField(const char *name) const;
+    xmlbind::Field ElementField(const char *name) const;
+    void WriteAttribute(const char *name, const QByteArray &text, xmlbind::Order order);
+    void WriteElement(const char *name, const QByteArray &text, xmlbind::Order order);
+    pugi::xml_node EnsureChild(const char *name, xmlbind::Order order);
+    const std::shared_ptr<const void> &Keep() const { return keep_; }
+
+    pugi::xml_node node_;
+    std::shared_ptr<const void> keep_; // the document the node lives in
+};
+
+// The repeated child elements of one tag, bound to T.
+template <class T> class TXMLList
+{
+public:
+    TXMLList(pugi::xml_node parent, const char *tag, xmlbind::Order order, std::shared_ptr<const void> keep)
+        : list_(parent, tag, order), keep_(std::move(keep))
+    {
+    }
+    int Count() const { return list_.Count(); }
+    T Item(int index) const { return T(list_.At(index), keep_); }
+    T Append() { return T(list_.Append(), keep_); }
+    T Insert(int index) { return T(list_.Insert(index), keep_); }
+
+    class iterator
+    {
+    public:
+        iterator(const TXMLList *list, int index) : list_(list), index_(index) {}
+        T operator*() const { return list_->Item(index_); }
+        iterator &operator++()
+        {
+            ++index_;
+            return *this;
+        }
+        bool operator!=(const iterator &other) const { return index_ != other.index_; }
+
+    private:
+        const TXMLList *list_;
+        int index_;
+    };
+    iterator begin() const { return iterator(this, 0); }
+    iterator end() const { return iterator(this, Count()); }
+
+private:
+    xmlbind::NodeList list_;
+    std::shared_ptr<const void> keep_;
+};
+
+// Binds the document element of `doc` to T; throws DocumentError when the
+// root element has another name.
+void CheckRootName(pugi::xml_node root, const char *expected);
+template <class T> T BindRoot(const XmlDocumentPtr &doc)
+{
+    CheckRootName(doc->Root(), T::kTag);
+    return T(doc->Root(), doc);
+}
+template <class T> T BindRoot(pugi::xml_node root, std::shared_ptr<const void> keep)
+{
+    CheckRootName(root, T::kTag);
+    return T(root, std::move(keep));
+}
+// Creates the root element of a new document (XmlDocument::Create) as T.
+pugi::xml_node CreateRootNode(const XmlDocumentPtr &doc, const char *tag);
+template <class T> T CreateRoot(const XmlDocumentPtr &doc)
+{
+    return T(CreateRootNode(doc, T::kTag), doc);
+}
+
+#define ORBELIN_XB_ATTR(Kind, NAME)                                                                        \
+    xmlbind::Kind::Value NAME() const { return xmlbind::Kind::Read(AttributeField(#NAME)); }               \
+    void Set_##NAME(xmlbind::Kind::Param value) { WriteAttribute(#NAME, xmlbind::Kind::Write(value), kAttributes); }
+#define ORBELIN_XB_ELEM(Kind, NAME)                                                                        \
+    xmlbind::Kind::Value NAME() const { return xmlbind::Kind::Read(ElementField(#NAME)); }                 \
+    void Set_##NAME(xmlbind::Kind::Param value) { WriteElement(#NAME, xmlbind::Kind::Write(value), kElements); }
+#define ORBELIN_XB_CHILD(Class, NAME)                                                                      \
+    Class NAME() const { return Class(node_.child(#NAME), Keep()); }                                       \
+    Class Ensure_##NAME() { return Class(EnsureChild(#NAME, kElements), Keep()); }
+#define ORBELIN_XB_LIST(Class, NAME)                                                                       \
+    TXMLList<Class> NAME() const { return TXMLList<Class>(node_, #NAME, kElements, Keep()); }
+#define ORBELIN_XB_NAME(Kind, NAME) #NAME,
+#define ORBELIN_XB_SKIP(Kind, NAME)
+
+#define ORBELIN_XML_TYPE(Class, Tag, FIELDS)                                                               \
+    class Class : public TXMLNode                                                                          \
+    {                                                                                                      \
+    public:                                                                                                \
+        static constexpr const char *kTag = Tag;                                                           \
+        static constexpr const char *kAttributes[] = {                                                     \
+            FIELDS(ORBELIN_XB_NAME, ORBELIN_XB_SKIP, ORBELIN_XB_SKIP, ORBELIN_XB_SKIP) nullptr};           \
+        static constexpr const char *kElements[] = {                                                       \
+            FIELDS(ORBELIN_XB_SKIP, ORBELIN_XB_NAME, ORBELIN_XB_NAME, ORBELIN_XB_NAME) nullptr};           \
+        using TXMLNode::TXMLNode;                                                                          \
+        FIELDS(ORBELIN_XB_ATTR, ORBELIN_XB_ELEM, ORBELIN_XB_CHILD, ORBELIN_XB_LIST)                        \
+    };
+
+// A type whose element is itself the list of its repeated child ITEM (ItemClass):
+// besides ITEM() it offers Count, Item, Append and Insert directly.
+#define ORBELIN_XML_COLLECTION(Class, Tag, FIELDS, ItemClass, ITEM)                                        \
+    ORBELIN_XML_TYPE(Class##Fields, Tag, FIELDS)                                                           \
+    class Class : public Class##Fields                                                                     \
+    {                                                                                                      \
+    public:                                                                                                \
+        using Class##Fields::Class##Fields;                                                                \
+        int Count() const { return ITEM().Count(); }                                                       \
+        ItemClass Item(int index) const { return ITEM().Item(index); }                                     \
+        ItemClass Append() { return ITEM().Append(); }                                                     \
+        ItemClass Insert(int index) { return ITEM().Insert(index); }                                       \
+    };

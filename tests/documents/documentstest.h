@@ -1,0 +1,48 @@
+#pragma once
+// Fixture documents of the document tests.
+
+#include "documents/xmldocument.h"
+#include "tests/support/testsupport.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+inline QByteArray FixtureBytes(const char *name)
+{
+    QFile file(testsupport::SourceDir() + QStringLiteral("/tests/data/documents/") + QString::fromUtf8(name));
+    if (!file.open(QIODevice::ReadOnly))
+        ADD_FAILURE() << "missing fixture " << name;
+    return file.readAll();
+}
+
+inline XmlDocumentPtr Fixture(const char *name)
+{
+    return XmlDocument::Parse(FixtureBytes(name));
+}
+
+inline XmlDocumentPtr FromText(const char *xml)
+{
+    return XmlDocument::Parse(QByteArray(xml));
+}
+
+// The text of a DocumentError thrown by `f`, or "no error".
+template <class F> QString ErrorOf(F &&f)
+{
+    try {
+        f();
+    } catch (const DocumentError &e) {
+        return e.message();
+    }
+    return QStringLiteral("no error");
+}
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QByteArray &bytes, std::ostream *os)
+{
+    *os << '"' << bytes.toStdString() << '"';
+}
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+QT_END_NAMESPACE

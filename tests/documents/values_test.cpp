@@ -1,0 +1,191 @@
+// The value rules of the bindings: numbers, texts, decimal texts, dates and
+// base64, read and written whatever the workstation's regional settings.
+
+#include "documents/aktualizace.h"
+#include "documents/base64.h"
+#include "documents/objednavka.h"
+#include "documentstest.h"
+
+#include <QLocale>
+#include <clocale>
+#include <functional>
+
+namespace {
+
+QString show(const std::optional<QDateTime> &d)
+{
+    return d ? d->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QStringLiteral("null");
+}
+
+struct ReadCase {
+    const char *name;
+    const char *xml;
+    std::function<QString(const XmlDocumentPtr &)> read;
+    const char *expected; // the value shown as text, or a part of the error text
+    bool fails;
+};
+
+template <class T> T root(const XmlDocumentPtr &doc)
+{
+    return BindRoot<T>(doc);
+}
+
+const ReadCase kReadCases[] = {
+    {"decimal with a dot under a Czech locale", "<Ceny KOD_ZBO='1'><CENA>12.50</CENA></Ceny>",
+     [](auto d) { return QString::number(root<TXMLCeny>(d).CENA()); }, "12.5", false},
+    {"decimal with a comma fails and names the text", "<Ceny KOD_ZBO='1'><CENA>12,50</CENA></Ceny>",
+     [](auto d) { return QString::number(root<TXMLCeny>(d).CENA()); }, "„12,50“ v Ceny/CENA", true},
+    {"missing decimal fails", "<Ceny KOD_ZBO='1'/>", [](auto d) { return QString::number(root<TXMLCeny>(d).CENA()); },
+     "Chybí hodnota Ceny/CENA", true},
+    {"integer attribute", "<Ceny KOD_ZBO='-17'/>", [](auto d) { return QString::number(root<TXMLCeny>(d).KOD_ZBO()); },
+     "-17", false},
+    {"missing integer fails", "<StavZbozi KOD_ZBO='1'/>",
+     [](auto d) { return QString::number(root<TXMLStavZbozi>(d).VOLNO()); }, "Chybí hodnota StavZbozi/VOLNO", true},
+    {"empty integer fails", "<StavZbozi KOD_ZBO='1'><VOLNO></VOLNO></StavZbozi>",
+     [](auto d) { return QString::number(root<TXMLStavZbozi>(d).VOLNO()); }, "„“ v StavZbozi/VOLNO", true},
+    {"integer with letters fails", "<StavZbozi KOD_ZBO='x1'/>",
+     [](auto d) { return QString::number(root<TXMLStavZbozi>(d).KOD_ZBO()); }, "„x1“ v StavZbozi/@KOD_ZBO", true},
+    {"integer with a fraction fails", "<StavZbozi KOD_ZBO='1'><VOLNO>1.0</VOLNO></StavZbozi>",
+     [](auto d) { return QString::number(root<TXMLStavZbozi>(d).VOLNO()); }, "„1.0“", true},
+    {"integer beyond 32 bits fails", "<StavZbozi KOD_ZBO='2147483648'/>",
+     [](auto d) { return QString::number(root<TXMLStavZbozi>(d).KOD_ZBO()); }, "2147483648", true},
+    {"integer surrounded by blanks", "<StavZbozi KOD_ZBO='1'><VOLNO> 42\n</VOLNO></StavZbozi>",
+     [](auto d) { return QString::number(root<TXMLStavZbozi>(d).VOLNO()); }, "42", false},
+    {"small integer beyond 16 bits fails", "<UserInfo><OP>40000</OP></UserInfo>",
+     [](auto d) { return QString::number(root<TXMLUserInfoTyp>(d).OP()); }, "„40000“ v UserInfo/OP", true},
+    {"word 65535", "<IVyrobce KOD_VYR='1'><AKTIVA>65535</AKTIVA></IVyrobce>",
+     [](auto d) { return QString::number(root<TXMLIVyrobce>(d).AKTIVA()); }, "65535", false},
+    {"negative word fails", "<IVyrobce KOD_VYR='1'><AKTIVA>-1</AKTIVA></IVyrobce>",
+     [](auto d) { return QString::number(root<TXMLIVyrobce>(d).AKTIVA()); }, "IVyrobce/AKTIVA", true},
+    {"missing text reads empty", "<UserInfo/>", [](auto d) { return QStringLiteral("[%1]").arg(root<TXMLUserInfoTyp>(d).NAZEV()); },
+     "[]", false},
+    {"text keeps blanks and entities", "<UserInfo><NAZEV> A &amp; B </NAZEV></UserInfo>",
+     [](auto d) { return QStringLiteral("[%1]").arg(root<TXMLUserInfoTyp>(d).NAZEV()); }, "[ A & B ]", false},
+    {"category key keeps its leading zero", "<IKategorie ID='012'/>",
+     [](auto d) { return root<TXMLIKategorie>(d).ID(); }, "012", false},
+    {"date alone", "<Polozka ID_VYDEJ='1'><EXPIRACE>01.02.2026</EXPIRACE></Polozka>",
+     [](auto d) { return show(root<TXMLPolozka>(d).EXPIRACE()); }, "2026-02-01 00:00:00", false},
+    {"date with midnight", "<Polozka ID_VYDEJ='1'><EXPIRACE>01.02.2026 00:00:00</EXPIRACE></Polozka>",
+     [](auto d) { return show(root<TXMLPolozka>(d).EXPIRACE()); }, "2026-02-01 00:00:00", false},
+    {"date with time", "<EvidPolozka ID_VYDEJ='1'><DATUM>10.03.2026 14:07:09</DATUM></EvidPolozka>",
+     [](auto d) { return show(root<TXMLEvidPolozka>(d).DATUM()); }, "2026-03-10 14:07:09", false},
+    {"empty expiry is null", "<Polozka ID_VYDEJ='1'><EXPIRACE/></Polozka>",
+     [](auto d) { return show(root<TXMLPolozka>(d).EXPIRACE()); }, "null", false},
+    {"absent expiry is null", "<Polozka ID_VYDEJ='1'/>", [](auto d) { return show(root<TXMLPolozka>(d).EXPIRACE()); },
+     "null", false},
+    {"malformed expiry fails", "<Polozka ID_VYDEJ='1'><EXPIRACE>2026-02-01</EXPIRACE></Polozka>",
+     [](auto d) { return show(root<TXMLPolozka>(d).EXPIRACE()); }, "„2026-02-01“ v Polozka/EXPIRACE", true},
+    {"impossible day fails", "<Polozka ID_VYDEJ='1'><EXPIRACE>31.02.2026</EXPIRACE></Polozka>",
+     [](auto d) { return show(root<TXMLPolozka>(d).EXPIRACE()); }, "31.02.2026", true},
+    {"empty payment date is null", "<IFaktura ID_FAKTURA='1'><DATUM_ZAPL></DATUM_ZAPL></IFaktura>",
+     [](auto d) { return show(root<TXMLIFaktura>(d).DATUM_ZAPL()); }, "null", false},
+    {"empty invoice date fails", "<IFaktura ID_FAKTURA='1'><DATUM_F></DATUM_F></IFaktura>",
+     [](auto d) { return show(root<TXMLIFaktura>(d).DATUM_F()); }, "IFaktura/DATUM_F", true},
+    {"empty validity start fails", "<RABAT><DATUM_OD/></RABAT>", [](auto d) { return show(root<TXMLRABAT>(d).DATUM_OD()); },
+     "RABAT/DATUM_OD", true},
+    {"Datum kept as received", "<Aktualizace Datum=\"05.03.2024 14:07:09\"/>",
+     [](auto d) { return root<TXMLAktualizace>(d).Datum(); }, "05.03.2024 14:07:09", false},
+    {"DATUM kept as received even when no date", "<Statistiky DATUM='dnes'/>",
+     [](auto d) { return root<TXMLStatistikyTyp>(d).DATUM(); }, "dnes", false},
+    {"photo decoded when IS_FOTO is 1", "<IKarta KOD_ZBO='1'><FOTO>QUJD</FOTO><IS_FOTO>1</IS_FOTO></IKarta>",
+     [](auto d) { return QString::fromLatin1(CardPhoto(root<TXMLIKarta>(d)).value_or("none")); }, "ABC", false},
+    {"no photo when IS_FOTO is 0 whatever FOTO holds",
+     "<IKarta KOD_ZBO='1'><FOTO>QUJD</FOTO><IS_FOTO>0</IS_FOTO></IKarta>",
+     [](auto d) { return QString::fromLatin1(CardPhoto(root<TXMLIKarta>(d)).value_or("none")); }, "none", false},
+    {"no photo when IS_FOTO is 2", "<IKarta KOD_ZBO='1'><FOTO>!!</FOTO><IS_FOTO>2</IS_FOTO></IKarta>",
+     [](auto d) { return QString::fromLatin1(CardPhoto(root<TXMLIKarta>(d)).value_or("none")); }, "none", false},
+    {"bad photo text fails when IS_FOTO is 1", "<IKarta KOD_ZBO='1'><FOTO>QUJ</FOTO><IS_FOTO>1</IS_FOTO></IKarta>",
+     [](auto d) { return QString::fromLatin1(CardPhoto(root<TXMLIKarta>(d)).value_or("none")); }, "IKarta/FOTO", true},
+};
+
+class ReadValue : public ::testing::TestWithParam<ReadCase>
+{
+protected:
+    // A workstation with a Czech locale: decimal comma, day.month.year.
+    void SetUp() override
+    {
+        saved_ = QLocale();
+        QLocale::setDefault(QLocale(QLocale::Czech, QLocale::CzechRepublic));
+        std::setlocale(LC_NUMERIC, "cs_CZ.UTF-8");
+    }
+    void TearDown() override
+    {
+        QLocale::setDefault(saved_);
+        std::setlocale(LC_NUMERIC, "C");
+    }
+    QLocale saved_;
+};
+
+TEST_P(ReadValue, ReadsOrFailsWithNamedText)
+{
+    const ReadCase &c = GetParam();
+    const XmlDocumentPtr doc = FromText(c.xml);
+    QString value;
+    const QString error = ErrorOf([&] { value = c.read(doc); });
+    if (c.fails) {
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.expected))) << error.toStdString();
+    } else {
+        EXPECT_EQ(error, QStringLiteral("no error"));
+        EXPECT_EQ(value, QString::fromUtf8(c.expected));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, ReadValue, ::testing::ValuesIn(kReadCases),
+                         [](const auto &p) { return "case" + std::to_string(p.index); });
+
+TEST(WriteValue, NumbersAndDatesUseTheExchangeFormatUnderACzechLocale)
+{
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::Czech, QLocale::CzechRepublic));
+    const XmlDocumentPtr doc = XmlDocument::Create();
+    TXMLIFaktura f = CreateRoot<TXMLIFaktura>(doc);
+    f.Set_SUMA_DPH(1234.5);
+    f.Set_SUMA_UHR(-0.25);
+    f.Set_DATUM_F(QDateTime(QDate(2026, 2, 1), QTime(0, 0)));
+    f.Set_DATUM_SPL(QDateTime(QDate(2026, 2, 15), QTime(14, 7, 9)));
+    f.Set_DATUM_ZAPL(std::nullopt);
+    f.Set_ID_FAKTURA(5);
+    QLocale::setDefault(saved);
+    EXPECT_EQ(doc->Serialize(), QByteArray("<?xml version=\"1.0\"?><IFaktura ID_FAKTURA=\"5\"><DATUM_F>01.02.2026</DATUM_F>"
+                                           "<DATUM_SPL>15.02.2026 14:07:09</DATUM_SPL><DATUM_ZAPL></DATUM_ZAPL>"
+                                           "<SUMA_DPH>1234.5</SUMA_DPH><SUMA_UHR>-0.25</SUMA_UHR></IFaktura>"));
+}
+
+struct Base64Case {
+    const char *text;
+    const char *bytes; // nullptr: fails
+};
+
+TEST(Base64, DecodesStrictly)
+{
+    const Base64Case cases[] = {
+        {"", ""},          {"QQ==", "A"},      {"QUI=", "AB"},     {"QUJD", "ABC"}, {"QUJDRA==", "ABCD"},
+        {"QQ=", nullptr},  {"QQ", nullptr},    {"Q===", nullptr},  {"QQ=A", nullptr}, {"QU JD", nullptr},
+        {"QUJD\n", nullptr}, {"QUJD\r\nQQ==", nullptr}, {"QU_D", nullptr}, {"=QUJ", nullptr},
+    };
+    for (const Base64Case &c : cases) {
+        QByteArray out;
+        const QString error = ErrorOf([&] { out = DecodeBase64(c.text); });
+        if (c.bytes) {
+            EXPECT_EQ(error, QStringLiteral("no error")) << c.text;
+            EXPECT_EQ(out, QByteArray(c.bytes)) << c.text;
+        } else {
+            EXPECT_NE(error, QStringLiteral("no error")) << c.text;
+        }
+    }
+}
+
+TEST(Base64, RoundTripsEveryByteValue)
+{
+    QByteArray bytes;
+    for (int i = 0; i < 1000; ++i)
+        bytes.append(char(i * 7 % 256));
+    for (int cut = 0; cut < 4; ++cut) {
+        const QByteArray b = bytes.left(997 + cut);
+        const QByteArray text = EncodeBase64(b);
+        EXPECT_EQ(text, b.toBase64());
+        EXPECT_EQ(DecodeBase64(std::string_view(text.constData(), size_t(text.size()))), b);
+    }
+}
+
+} // namespace
