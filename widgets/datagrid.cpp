@@ -1,6 +1,8 @@
 #include "widgets/datagrid.h"
 
 #include "core/settings.h"
+#include "fb/error.h"
+#include "widgets/messages.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -117,9 +119,13 @@ void DataGrid::setDataModel(QueryModel *model)
                 m_syncing = true;
                 try {
                     m_model->setCurrentRow(current.row());
-                } catch (...) {
+                } catch (const fb::Error &e) {
+                    // Leaving an edited row stores it; when the database refuses,
+                    // the row stays current and being edited.
                     m_syncing = false;
-                    throw;
+                    ShowError(this, e.message());
+                    QMetaObject::invokeMethod(this, [this] { syncCurrentFromModel(); }, Qt::QueuedConnection);
+                    return;
                 }
                 m_syncing = false;
             });

@@ -156,10 +156,12 @@ void DataSetActions::run(QAction *a)
             if (m->isEditing())
                 m->post();
             m->transaction().commitRetaining();
+            emit transactionEnded(m, true);
         } else if (a == IBDataSetRollback1) {
             m->cancel();
             m->transaction().rollbackRetaining();
             m->reopen();
+            emit transactionEnded(m, false);
         }
     } catch (const fb::Error &e) {
         ShowError(QApplication::activeWindow(), e.message());

@@ -53,6 +53,10 @@ public:
 
     void update();
 
+signals:
+    // After IBDataSetCommit1 / IBDataSetRollback1 ended the dataset's work.
+    void transactionEnded(QueryModel *dataset, bool committed);
+
 private:
     QAction *make(const QString &name, const QString &hint, const QString &caption = QString());
     void run(QAction *action);
