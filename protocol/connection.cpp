@@ -1,0 +1,268 @@
+#include "protocol/connection.h"
+
+#include "protocol/errors.h"
+
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QStringDecoder>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QtEndian>
+
+namespace {
+// How long a blocking call waits before it lets the listener process events.
+constexpr int kSliceMs = 100;
+// Qt's own read buffer: bounded so that a flooding peer cannot fill memory
+// behind the frame reader's back.
+constexpr qint64 kSocketBufferBytes = 1 << 20;
+
+bool isPeerClosed(QAbstractSocket::SocketError e)
+{
+    return e == QAbstractSocket::RemoteHostClosedError;
+}
+} // namespace
+
+ServerConnection::ServerConnection(SessionListener *listener) : listener_(listener) {}
+
+ServerConnection::~ServerConnection()
+{
+    if (socket_)
+        socket_->abort();
+}
+
+void ServerConnection::status(const QString &text)
+{
+    if (listener_)
+        listener_->SocketStatus(text);
+}
+
+void ServerConnection::events()
+{
+    if (listener_)
+        listener_->ProcessEvents();
+}
+
+void ServerConnection::Connect()
+{
+    socket_ = std::make_unique<QTcpSocket>();
+    socket_->setReadBufferSize(kSocketBufferBytes);
+    status(QStringLiteral("Připojování k %1:%2...").arg(host_).arg(port_));
+    socket_->connectToHost(host_, static_cast<quint16>(port_));
+    // A local event loop, so that the name lookup and the connection proceed
+    // while the listener gets its turn every slice.
+    QDeadlineTimer deadline(connectTimeoutMs_);
+    QEventLoop loop;
+    QTimer tick;
+    tick.setInterval(kSliceMs);
+    QObject::connect(&tick, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(socket_.get(), &QTcpSocket::connected, &loop, &QEventLoop::quit);
+    QObject::connect(socket_.get(), &QTcpSocket::errorOccurred, &loop, &QEventLoop::quit);
+    tick.start();
+    while (socket_->state() != QAbstractSocket::ConnectedState) {
+        if (socket_->state() == QAbstractSocket::UnconnectedState) {
+            const QString text = socket_->errorString();
+            socket_.reset();
+            throw SocketError(text);
+        }
+        if (deadline.hasExpired()) {
+            socket_.reset();
+            throw SocketError(QStringLiteral("Vypršel časový limit připojení k %1:%2.").arg(host_).arg(port_));
+        }
+        loop.exec();
+        events();
+    }
+    status(QStringLiteral("Připojeno."));
+}
+
+void ServerConnection::Adopt(qintptr socketDescriptor)
+{
+    socket_ = std::make_unique<QTcpSocket>();
+    socket_->setReadBufferSize(kSocketBufferBytes);
+    if (!socket_->setSocketDescriptor(socketDescriptor))
+        throw SocketError(socket_->errorString());
+}
+
+bool ServerConnection::Connected() const
+{
+    return socket_ && socket_->state() == QAbstractSocket::ConnectedState;
+}
+
+void ServerConnection::Disconnect()
+{
+    if (!socket_)
+        return;
+    if (socket_->state() == QAbstractSocket::ConnectedState) {
+        socket_->disconnectFromHost();
+        if (socket_->state() != QAbstractSocket::UnconnectedState)
+            socket_->waitForDisconnected(2000);
+    }
+    socket_->abort();
+    status(QStringLiteral("Odpojeno."));
+}
+
+void ServerConnection::Abort()
+{
+    if (socket_)
+        socket_->abort();
+}
+
+void ServerConnection::throwReadFailure()
+{
+    if (!socket_)
+        throw SocketError(QStringLiteral("Není spojení se serverem."));
+    if (socket_->error() == QAbstractSocket::UnknownSocketError ||
+        socket_->error() == QAbstractSocket::SocketTimeoutError)
+        throw SocketError(QStringLiteral("The remote host closed the connection"));
+    throw SocketError(socket_->errorString());
+}
+
+// Waits until at least one byte can be read; no data for ReadTimeout() fails.
+void ServerConnection::waitForData()
+{
+    if (!socket_)
+        throwReadFailure();
+    QDeadlineTimer deadline(readTimeoutMs_);
+    while (socket_->bytesAvailable() == 0) {
+        if (socket_->state() != QAbstractSocket::ConnectedState)
+            throwReadFailure();
+        if (deadline.hasExpired())
+            throw SocketError(QStringLiteral("Vypršel časový limit čtení (%1 ms).").arg(readTimeoutMs_));
+        const int slice = static_cast<int>(qMin<qint64>(kSliceMs, qMax<qint64>(1, deadline.remainingTime())));
+        socket_->waitForReadyRead(slice); // the loop's checks tell data, close and time-out apart
+        events();
+    }
+}
+
+QString ServerConnection::ReadLn(int maxLength)
+{
+    for (;;) {
+        const qint64 avail = socket_ ? socket_->bytesAvailable() : 0;
+        if (avail > 0) {
+            // A line of maxLength characters plus CR LF may be in view.
+            const QByteArray view = socket_->peek(qMin<qint64>(avail, qint64(maxLength) + 2));
+            const qsizetype lf = view.indexOf('\n');
+            if (lf >= 0) {
+                QByteArray line = socket_->read(lf + 1);
+                line.chop(1);
+                if (line.endsWith('\r'))
+                    line.chop(1);
+                if (line.size() > maxLength)
+                    break;
+                QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+                QString text = utf8.decode(line);
+                if (utf8.hasError()) {
+                    QStringDecoder cp1250("windows-1250");
+                    text = cp1250.decode(line);
+                }
+                return text;
+            }
+            if (view.size() > qint64(maxLength) + 1)
+                break;
+        }
+        waitForData();
+    }
+    throw FrameError(QStringLiteral("Řádek od serveru je delší než %1 znaků.").arg(maxLength));
+}
+
+QByteArray ServerConnection::ReadBytes(qint64 n)
+{
+    QByteArray out;
+    out.reserve(static_cast<qsizetype>(qMin<qint64>(n, 16 << 20)));
+    while (out.size() < n) {
+        if (!socket_ || socket_->bytesAvailable() == 0)
+            waitForData();
+        const QByteArray chunk = socket_->read(n - out.size());
+        out.append(chunk);
+    }
+    return out;
+}
+
+QByteArray ServerConnection::ReadFrame()
+{
+    const QByteArray head = ReadBytes(4);
+    const quint32 n = qFromBigEndian<quint32>(head.constData());
+    if (qint64(n) > limits_.maxFrameBytes)
+        throw FrameError(QStringLiteral("Server poslal rámec o délce %1 bajtů; povoleno je nejvýše %2 bajtů.")
+                             .arg(n)
+                             .arg(limits_.maxFrameBytes));
+    if (listener_)
+        listener_->TransferBegin(n, tag_);
+    QByteArray out;
+    // Grows with what arrives rather than trusting the length up front.
+    out.reserve(static_cast<qsizetype>(qMin<qint64>(n, 16 << 20)));
+    while (out.size() < qint64(n)) {
+        if (socket_->bytesAvailable() == 0)
+            waitForData();
+        out.append(socket_->read(qint64(n) - out.size()));
+        if (listener_) {
+            listener_->TransferProgress(out.size(), n, tag_);
+            listener_->ProcessEvents();
+        }
+    }
+    if (listener_)
+        listener_->TransferEnd(tag_);
+    return out;
+}
+
+void ServerConnection::waitForWritten(qint64 total)
+{
+    QDeadlineTimer deadline(readTimeoutMs_);
+    qint64 left = socket_->bytesToWrite();
+    while (left > 0) {
+        if (socket_->state() != QAbstractSocket::ConnectedState) {
+            const bool closed = isPeerClosed(socket_->error()) ||
+                                socket_->error() == QAbstractSocket::UnknownSocketError ||
+                                socket_->error() == QAbstractSocket::SocketTimeoutError;
+            const QString text = socket_->errorString();
+            socket_->abort();
+            if (closed)
+                throw ConnectionClosedError();
+            throw SocketError(text);
+        }
+        if (deadline.hasExpired()) {
+            socket_->abort();
+            throw SocketError(QStringLiteral("Vypršel časový limit zápisu (%1 ms).").arg(readTimeoutMs_));
+        }
+        socket_->waitForBytesWritten(kSliceMs);
+        const qint64 now = socket_->bytesToWrite();
+        if (now != left) {
+            left = now;
+            deadline.setRemainingTime(readTimeoutMs_);
+            if (listener_ && total > 0)
+                listener_->TransferProgress(total - left, total, tag_);
+        }
+        events();
+    }
+}
+
+void ServerConnection::WriteRaw(const QByteArray &bytes)
+{
+    if (!Connected())
+        throw ConnectionClosedError();
+    socket_->write(bytes);
+    waitForWritten(0);
+}
+
+void ServerConnection::WriteFrame(const QByteArray &archive)
+{
+    if (!socket_)
+        throw ConnectionClosedError();
+    // Notice a close that has already arrived before anything is written.
+    if (socket_->state() == QAbstractSocket::ConnectedState && socket_->bytesAvailable() == 0)
+        socket_->waitForReadyRead(0);
+    if (socket_->state() != QAbstractSocket::ConnectedState) {
+        socket_->abort();
+        throw ConnectionClosedError();
+    }
+    if (archive.size() > qint64(0xFFFFFFFFu))
+        throw FrameError(QStringLiteral("Dokument je příliš velký pro jeden rámec (%1 bajtů).").arg(archive.size()));
+    QByteArray frame(4, Qt::Uninitialized);
+    qToBigEndian<quint32>(static_cast<quint32>(archive.size()), frame.data());
+    frame.append(archive);
+    if (listener_)
+        listener_->TransferBegin(frame.size(), tag_);
+    socket_->write(frame);
+    waitForWritten(frame.size());
+    if (listener_)
+        listener_->TransferEnd(tag_);
+}

@@ -1,0 +1,61 @@
+#pragma once
+// An XML document in memory (pugixml DOM), shared by reference between the
+// transport object that received or sends it and the code that reads it.
+//
+// Text in the DOM is UTF-8. Serialising writes the declaration
+// <?xml version="1.0"?> (no encoding attribute, so the bytes are UTF-8) and no
+// indentation. Parsing accepts any encoding a conforming parser recognises: a
+// byte order mark or the declaration's encoding attribute decides (UTF-8,
+// UTF-16, UTF-32, windows-1250, ISO-8859-2 and every other encoding the ICU
+// converters know); the text is converted to UTF-8 first.
+
+#include <QByteArray>
+#include <QString>
+#include <memory>
+#include <pugixml.hpp>
+
+class XmlDocument {
+public:
+    XmlDocument() = default;
+    XmlDocument(const XmlDocument &) = delete;
+    XmlDocument &operator=(const XmlDocument &) = delete;
+
+    pugi::xml_document &Dom() { return dom_; }
+    const pugi::xml_document &Dom() const { return dom_; }
+    // The document element; empty when there is none yet.
+    pugi::xml_node Root() const { return dom_.document_element(); }
+
+    // The document's file name: the entry name it is sent under (empty means
+    // "file.xml"), or the entry name it arrived under.
+    const QString &FileName() const { return fileName_; }
+    void SetFileName(const QString &name) { fileName_ = name; }
+
+    QByteArray ToBytes() const;
+
+    // Parses the bytes (the document takes them over; they are parsed in place).
+    // Throws FrameError with the parser's reason on malformed XML or an unknown
+    // encoding.
+    static std::shared_ptr<XmlDocument> Parse(QByteArray bytes);
+
+private:
+    pugi::xml_document dom_;
+    QByteArray buffer_; // the text parsed in place; lives as long as the DOM
+    QString fileName_;
+};
+
+using XmlDocumentPtr = std::shared_ptr<XmlDocument>;
+
+inline XmlDocumentPtr NewXmlDocument() { return std::make_shared<XmlDocument>(); }
+inline XmlDocumentPtr ParseXmlDocument(QByteArray bytes) { return XmlDocument::Parse(std::move(bytes)); }
+
+// Converts a document in any recognised encoding to UTF-8 (byte order mark
+// removed). Throws FrameError for an encoding it does not know or bytes that are
+// not valid in the declared one.
+QByteArray XmlBytesToUtf8(QByteArray bytes);
+
+// The text content of an element (its first text child), as QString.
+QString XmlText(const pugi::xml_node &element);
+// Replaces the element's text content.
+void SetXmlText(pugi::xml_node element, const QString &text);
+// The child element of that name, created (appended) when missing.
+pugi::xml_node XmlChildOrAppend(pugi::xml_node parent, const char *name);
