@@ -2,7 +2,7 @@
 
 std::optional<QByteArray> CardPhoto(const TXMLIKarta &card)
 {
-    if (card.IS_FOTO() != 1)
+    if (card.GetIS_FOTO() != 1)
         return std::nullopt;
-    return card.FOTO();
+    return card.GetFOTO();
 }

@@ -1,6 +1,6 @@
 #include "documents/base64.h"
 
-#include "documents/xmldocument.h"
+#include "documents/documenterror.h"
 
 #include <sodium.h>
 

@@ -9,10 +9,10 @@
 //
 // A(kind, NAME) is an attribute, E(kind, NAME) a child element holding a value,
 // C(Class, NAME) a single child element of a bound type, L(Class, NAME) a
-// repeated child element. For each value field the class gets a getter NAME()
-// and a setter Set_NAME(value) of the kind's type; for a child element NAME()
+// repeated child element. For each value field the class gets a getter GetNAME()
+// and a setter SetNAME(value) of the kind's type; for a child element GetNAME()
 // (a null binding when the element is absent: it reads as empty) and
-// Ensure_NAME() (creates it); for a repeated element NAME() returns the list
+// EnsureNAME() (creates it); for a repeated element GetNAME() returns the list
 // with Count, Item, Append and Insert. Children are looked up by name, so their
 // order does not matter when reading; new children are placed in schema order.
 //
@@ -23,7 +23,8 @@
 // A missing or empty number fails, a missing text reads empty; every failure
 // throws DocumentError naming the element, the field and the text.
 
-#include "documents/xmldocument.h"
+#include "documents/documenterror.h"
+#include "protocol/xmldocument.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -203,7 +204,7 @@ template <class T> T BindRoot(pugi::xml_node root, std::shared_ptr<const void> k
     CheckRootName(root, T::kTag);
     return T(root, std::move(keep));
 }
-// Creates the root element of a new document (XmlDocument::Create) as T.
+// Creates the root element of a new document (NewXmlDocument) as T.
 pugi::xml_node CreateRootNode(const XmlDocumentPtr &doc, const char *tag);
 template <class T> T CreateRoot(const XmlDocumentPtr &doc)
 {
@@ -211,16 +212,16 @@ template <class T> T CreateRoot(const XmlDocumentPtr &doc)
 }
 
 #define ORBELIN_XB_ATTR(Kind, NAME)                                                                        \
-    xmlbind::Kind::Value NAME() const { return xmlbind::Kind::Read(AttributeField(#NAME)); }               \
-    void Set_##NAME(xmlbind::Kind::Param value) { WriteAttribute(#NAME, xmlbind::Kind::Write(value), kAttributes); }
+    xmlbind::Kind::Value Get##NAME() const { return xmlbind::Kind::Read(AttributeField(#NAME)); }               \
+    void Set##NAME(xmlbind::Kind::Param value) { WriteAttribute(#NAME, xmlbind::Kind::Write(value), kAttributes); }
 #define ORBELIN_XB_ELEM(Kind, NAME)                                                                        \
-    xmlbind::Kind::Value NAME() const { return xmlbind::Kind::Read(ElementField(#NAME)); }                 \
-    void Set_##NAME(xmlbind::Kind::Param value) { WriteElement(#NAME, xmlbind::Kind::Write(value), kElements); }
+    xmlbind::Kind::Value Get##NAME() const { return xmlbind::Kind::Read(ElementField(#NAME)); }                 \
+    void Set##NAME(xmlbind::Kind::Param value) { WriteElement(#NAME, xmlbind::Kind::Write(value), kElements); }
 #define ORBELIN_XB_CHILD(Class, NAME)                                                                      \
-    Class NAME() const { return Class(node_.child(#NAME), Keep()); }                                       \
-    Class Ensure_##NAME() { return Class(EnsureChild(#NAME, kElements), Keep()); }
+    Class Get##NAME() const { return Class(node_.child(#NAME), Keep()); }                                       \
+    Class Ensure##NAME() { return Class(EnsureChild(#NAME, kElements), Keep()); }
 #define ORBELIN_XB_LIST(Class, NAME)                                                                       \
-    TXMLList<Class> NAME() const { return TXMLList<Class>(node_, #NAME, kElements, Keep()); }
+    TXMLList<Class> Get##NAME() const { return TXMLList<Class>(node_, #NAME, kElements, Keep()); }
 #define ORBELIN_XB_NAME(Kind, NAME) #NAME,
 #define ORBELIN_XB_SKIP(Kind, NAME)
 
@@ -238,15 +239,15 @@ template <class T> T CreateRoot(const XmlDocumentPtr &doc)
     };
 
 // A type whose element is itself the list of its repeated child ITEM (ItemClass):
-// besides ITEM() it offers Count, Item, Append and Insert directly.
+// besides GetITEM() it offers Count, Item, Append and Insert directly.
 #define ORBELIN_XML_COLLECTION(Class, Tag, FIELDS, ItemClass, ITEM)                                        \
     ORBELIN_XML_TYPE(Class##Fields, Tag, FIELDS)                                                           \
     class Class : public Class##Fields                                                                     \
     {                                                                                                      \
     public:                                                                                                \
         using Class##Fields::Class##Fields;                                                                \
-        int Count() const { return ITEM().Count(); }                                                       \
-        ItemClass Item(int index) const { return ITEM().Item(index); }                                     \
-        ItemClass Append() { return ITEM().Append(); }                                                     \
-        ItemClass Insert(int index) { return ITEM().Insert(index); }                                       \
+        int Count() const { return Get##ITEM().Count(); }                                                       \
+        ItemClass Item(int index) const { return Get##ITEM().Item(index); }                                     \
+        ItemClass Append() { return Get##ITEM().Append(); }                                                     \
+        ItemClass Insert(int index) { return Get##ITEM().Insert(index); }                                       \
     };

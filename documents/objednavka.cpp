@@ -6,20 +6,20 @@ const QString kOrderFileName = QStringLiteral("obj.xml");
 
 OrderDocument NewOrderDocument(qint32 elN, const QString &pozn)
 {
-    OrderDocument d{XmlDocument::Create(), {}};
+    OrderDocument d{NewXmlDocument(), {}};
     d.document->SetFileName(kOrderFileName);
     d.order = CreateRoot<TXMLOrderTyp>(d.document);
-    d.order.Set_EL_N(elN);
-    d.order.Set_POZN(pozn);
+    d.order.SetEL_N(elN);
+    d.order.SetPOZN(pozn);
     return d;
 }
 
 OrderInfoDocument NewOrderInfoDocument(qint32 elN, const QString &pozn)
 {
-    OrderInfoDocument d{XmlDocument::Create(), {}};
+    OrderInfoDocument d{NewXmlDocument(), {}};
     d.document->SetFileName(kOrderFileName);
     d.info = CreateRoot<TXMLOrderInfo>(d.document);
-    d.info.Set_EL_N(elN);
-    d.info.Set_POZN(pozn);
+    d.info.SetEL_N(elN);
+    d.info.SetPOZN(pozn);
     return d;
 }

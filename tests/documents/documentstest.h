@@ -1,7 +1,8 @@
 #pragma once
 // Fixture documents of the document tests.
 
-#include "documents/xmldocument.h"
+#include "documents/documenterror.h"
+#include "protocol/xmldocument.h"
 #include "tests/support/testsupport.h"
 
 #include <QFile>
@@ -25,13 +26,14 @@ inline XmlDocumentPtr FromText(const char *xml)
     return XmlDocument::Parse(QByteArray(xml));
 }
 
-// The text of a DocumentError thrown by `f`, or "no error".
+// The text of the error thrown by `f` (a binding's DocumentError or the
+// parser's FrameError), or "no error".
 template <class F> QString ErrorOf(F &&f)
 {
     try {
         f();
-    } catch (const DocumentError &e) {
-        return e.message();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
     }
     return QStringLiteral("no error");
 }

@@ -32,61 +32,61 @@ template <class T> T root(const XmlDocumentPtr &doc)
 
 const ReadCase kReadCases[] = {
     {"decimal with a dot under a Czech locale", "<Ceny KOD_ZBO='1'><CENA>12.50</CENA></Ceny>",
-     [](auto d) { return QString::number(root<TXMLCeny>(d).CENA()); }, "12.5", false},
+     [](auto d) { return QString::number(root<TXMLCeny>(d).GetCENA()); }, "12.5", false},
     {"decimal with a comma fails and names the text", "<Ceny KOD_ZBO='1'><CENA>12,50</CENA></Ceny>",
-     [](auto d) { return QString::number(root<TXMLCeny>(d).CENA()); }, "„12,50“ v Ceny/CENA", true},
-    {"missing decimal fails", "<Ceny KOD_ZBO='1'/>", [](auto d) { return QString::number(root<TXMLCeny>(d).CENA()); },
+     [](auto d) { return QString::number(root<TXMLCeny>(d).GetCENA()); }, "„12,50“ v Ceny/CENA", true},
+    {"missing decimal fails", "<Ceny KOD_ZBO='1'/>", [](auto d) { return QString::number(root<TXMLCeny>(d).GetCENA()); },
      "Chybí hodnota Ceny/CENA", true},
-    {"integer attribute", "<Ceny KOD_ZBO='-17'/>", [](auto d) { return QString::number(root<TXMLCeny>(d).KOD_ZBO()); },
+    {"integer attribute", "<Ceny KOD_ZBO='-17'/>", [](auto d) { return QString::number(root<TXMLCeny>(d).GetKOD_ZBO()); },
      "-17", false},
     {"missing integer fails", "<StavZbozi KOD_ZBO='1'/>",
-     [](auto d) { return QString::number(root<TXMLStavZbozi>(d).VOLNO()); }, "Chybí hodnota StavZbozi/VOLNO", true},
+     [](auto d) { return QString::number(root<TXMLStavZbozi>(d).GetVOLNO()); }, "Chybí hodnota StavZbozi/VOLNO", true},
     {"empty integer fails", "<StavZbozi KOD_ZBO='1'><VOLNO></VOLNO></StavZbozi>",
-     [](auto d) { return QString::number(root<TXMLStavZbozi>(d).VOLNO()); }, "„“ v StavZbozi/VOLNO", true},
+     [](auto d) { return QString::number(root<TXMLStavZbozi>(d).GetVOLNO()); }, "„“ v StavZbozi/VOLNO", true},
     {"integer with letters fails", "<StavZbozi KOD_ZBO='x1'/>",
-     [](auto d) { return QString::number(root<TXMLStavZbozi>(d).KOD_ZBO()); }, "„x1“ v StavZbozi/@KOD_ZBO", true},
+     [](auto d) { return QString::number(root<TXMLStavZbozi>(d).GetKOD_ZBO()); }, "„x1“ v StavZbozi/@KOD_ZBO", true},
     {"integer with a fraction fails", "<StavZbozi KOD_ZBO='1'><VOLNO>1.0</VOLNO></StavZbozi>",
-     [](auto d) { return QString::number(root<TXMLStavZbozi>(d).VOLNO()); }, "„1.0“", true},
+     [](auto d) { return QString::number(root<TXMLStavZbozi>(d).GetVOLNO()); }, "„1.0“", true},
     {"integer beyond 32 bits fails", "<StavZbozi KOD_ZBO='2147483648'/>",
-     [](auto d) { return QString::number(root<TXMLStavZbozi>(d).KOD_ZBO()); }, "2147483648", true},
+     [](auto d) { return QString::number(root<TXMLStavZbozi>(d).GetKOD_ZBO()); }, "2147483648", true},
     {"integer surrounded by blanks", "<StavZbozi KOD_ZBO='1'><VOLNO> 42\n</VOLNO></StavZbozi>",
-     [](auto d) { return QString::number(root<TXMLStavZbozi>(d).VOLNO()); }, "42", false},
+     [](auto d) { return QString::number(root<TXMLStavZbozi>(d).GetVOLNO()); }, "42", false},
     {"small integer beyond 16 bits fails", "<UserInfo><OP>40000</OP></UserInfo>",
-     [](auto d) { return QString::number(root<TXMLUserInfoTyp>(d).OP()); }, "„40000“ v UserInfo/OP", true},
+     [](auto d) { return QString::number(root<TXMLUserInfoTyp>(d).GetOP()); }, "„40000“ v UserInfo/OP", true},
     {"word 65535", "<IVyrobce KOD_VYR='1'><AKTIVA>65535</AKTIVA></IVyrobce>",
-     [](auto d) { return QString::number(root<TXMLIVyrobce>(d).AKTIVA()); }, "65535", false},
+     [](auto d) { return QString::number(root<TXMLIVyrobce>(d).GetAKTIVA()); }, "65535", false},
     {"negative word fails", "<IVyrobce KOD_VYR='1'><AKTIVA>-1</AKTIVA></IVyrobce>",
-     [](auto d) { return QString::number(root<TXMLIVyrobce>(d).AKTIVA()); }, "IVyrobce/AKTIVA", true},
-    {"missing text reads empty", "<UserInfo/>", [](auto d) { return QStringLiteral("[%1]").arg(root<TXMLUserInfoTyp>(d).NAZEV()); },
+     [](auto d) { return QString::number(root<TXMLIVyrobce>(d).GetAKTIVA()); }, "IVyrobce/AKTIVA", true},
+    {"missing text reads empty", "<UserInfo/>", [](auto d) { return QStringLiteral("[%1]").arg(root<TXMLUserInfoTyp>(d).GetNAZEV()); },
      "[]", false},
     {"text keeps blanks and entities", "<UserInfo><NAZEV> A &amp; B </NAZEV></UserInfo>",
-     [](auto d) { return QStringLiteral("[%1]").arg(root<TXMLUserInfoTyp>(d).NAZEV()); }, "[ A & B ]", false},
+     [](auto d) { return QStringLiteral("[%1]").arg(root<TXMLUserInfoTyp>(d).GetNAZEV()); }, "[ A & B ]", false},
     {"category key keeps its leading zero", "<IKategorie ID='012'/>",
-     [](auto d) { return root<TXMLIKategorie>(d).ID(); }, "012", false},
+     [](auto d) { return root<TXMLIKategorie>(d).GetID(); }, "012", false},
     {"date alone", "<Polozka ID_VYDEJ='1'><EXPIRACE>01.02.2026</EXPIRACE></Polozka>",
-     [](auto d) { return show(root<TXMLPolozka>(d).EXPIRACE()); }, "2026-02-01 00:00:00", false},
+     [](auto d) { return show(root<TXMLPolozka>(d).GetEXPIRACE()); }, "2026-02-01 00:00:00", false},
     {"date with midnight", "<Polozka ID_VYDEJ='1'><EXPIRACE>01.02.2026 00:00:00</EXPIRACE></Polozka>",
-     [](auto d) { return show(root<TXMLPolozka>(d).EXPIRACE()); }, "2026-02-01 00:00:00", false},
+     [](auto d) { return show(root<TXMLPolozka>(d).GetEXPIRACE()); }, "2026-02-01 00:00:00", false},
     {"date with time", "<EvidPolozka ID_VYDEJ='1'><DATUM>10.03.2026 14:07:09</DATUM></EvidPolozka>",
-     [](auto d) { return show(root<TXMLEvidPolozka>(d).DATUM()); }, "2026-03-10 14:07:09", false},
+     [](auto d) { return show(root<TXMLEvidPolozka>(d).GetDATUM()); }, "2026-03-10 14:07:09", false},
     {"empty expiry is null", "<Polozka ID_VYDEJ='1'><EXPIRACE/></Polozka>",
-     [](auto d) { return show(root<TXMLPolozka>(d).EXPIRACE()); }, "null", false},
-    {"absent expiry is null", "<Polozka ID_VYDEJ='1'/>", [](auto d) { return show(root<TXMLPolozka>(d).EXPIRACE()); },
+     [](auto d) { return show(root<TXMLPolozka>(d).GetEXPIRACE()); }, "null", false},
+    {"absent expiry is null", "<Polozka ID_VYDEJ='1'/>", [](auto d) { return show(root<TXMLPolozka>(d).GetEXPIRACE()); },
      "null", false},
     {"malformed expiry fails", "<Polozka ID_VYDEJ='1'><EXPIRACE>2026-02-01</EXPIRACE></Polozka>",
-     [](auto d) { return show(root<TXMLPolozka>(d).EXPIRACE()); }, "„2026-02-01“ v Polozka/EXPIRACE", true},
+     [](auto d) { return show(root<TXMLPolozka>(d).GetEXPIRACE()); }, "„2026-02-01“ v Polozka/EXPIRACE", true},
     {"impossible day fails", "<Polozka ID_VYDEJ='1'><EXPIRACE>31.02.2026</EXPIRACE></Polozka>",
-     [](auto d) { return show(root<TXMLPolozka>(d).EXPIRACE()); }, "31.02.2026", true},
+     [](auto d) { return show(root<TXMLPolozka>(d).GetEXPIRACE()); }, "31.02.2026", true},
     {"empty payment date is null", "<IFaktura ID_FAKTURA='1'><DATUM_ZAPL></DATUM_ZAPL></IFaktura>",
-     [](auto d) { return show(root<TXMLIFaktura>(d).DATUM_ZAPL()); }, "null", false},
+     [](auto d) { return show(root<TXMLIFaktura>(d).GetDATUM_ZAPL()); }, "null", false},
     {"empty invoice date fails", "<IFaktura ID_FAKTURA='1'><DATUM_F></DATUM_F></IFaktura>",
-     [](auto d) { return show(root<TXMLIFaktura>(d).DATUM_F()); }, "IFaktura/DATUM_F", true},
-    {"empty validity start fails", "<RABAT><DATUM_OD/></RABAT>", [](auto d) { return show(root<TXMLRABAT>(d).DATUM_OD()); },
+     [](auto d) { return show(root<TXMLIFaktura>(d).GetDATUM_F()); }, "IFaktura/DATUM_F", true},
+    {"empty validity start fails", "<RABAT><DATUM_OD/></RABAT>", [](auto d) { return show(root<TXMLRABAT>(d).GetDATUM_OD()); },
      "RABAT/DATUM_OD", true},
     {"Datum kept as received", "<Aktualizace Datum=\"05.03.2024 14:07:09\"/>",
-     [](auto d) { return root<TXMLAktualizace>(d).Datum(); }, "05.03.2024 14:07:09", false},
+     [](auto d) { return root<TXMLAktualizace>(d).GetDatum(); }, "05.03.2024 14:07:09", false},
     {"DATUM kept as received even when no date", "<Statistiky DATUM='dnes'/>",
-     [](auto d) { return root<TXMLStatistikyTyp>(d).DATUM(); }, "dnes", false},
+     [](auto d) { return root<TXMLStatistikyTyp>(d).GetDATUM(); }, "dnes", false},
     {"photo decoded when IS_FOTO is 1", "<IKarta KOD_ZBO='1'><FOTO>QUJD</FOTO><IS_FOTO>1</IS_FOTO></IKarta>",
      [](auto d) { return QString::fromLatin1(CardPhoto(root<TXMLIKarta>(d)).value_or("none")); }, "ABC", false},
     {"no photo when IS_FOTO is 0 whatever FOTO holds",
@@ -137,16 +137,16 @@ TEST(WriteValue, NumbersAndDatesUseTheExchangeFormatUnderACzechLocale)
 {
     const QLocale saved;
     QLocale::setDefault(QLocale(QLocale::Czech, QLocale::CzechRepublic));
-    const XmlDocumentPtr doc = XmlDocument::Create();
+    const XmlDocumentPtr doc = NewXmlDocument();
     TXMLIFaktura f = CreateRoot<TXMLIFaktura>(doc);
-    f.Set_SUMA_DPH(1234.5);
-    f.Set_SUMA_UHR(-0.25);
-    f.Set_DATUM_F(QDateTime(QDate(2026, 2, 1), QTime(0, 0)));
-    f.Set_DATUM_SPL(QDateTime(QDate(2026, 2, 15), QTime(14, 7, 9)));
-    f.Set_DATUM_ZAPL(std::nullopt);
-    f.Set_ID_FAKTURA(5);
+    f.SetSUMA_DPH(1234.5);
+    f.SetSUMA_UHR(-0.25);
+    f.SetDATUM_F(QDateTime(QDate(2026, 2, 1), QTime(0, 0)));
+    f.SetDATUM_SPL(QDateTime(QDate(2026, 2, 15), QTime(14, 7, 9)));
+    f.SetDATUM_ZAPL(std::nullopt);
+    f.SetID_FAKTURA(5);
     QLocale::setDefault(saved);
-    EXPECT_EQ(doc->Serialize(), QByteArray("<?xml version=\"1.0\"?><IFaktura ID_FAKTURA=\"5\"><DATUM_F>01.02.2026</DATUM_F>"
+    EXPECT_EQ(doc->ToBytes(), QByteArray("<?xml version=\"1.0\"?><IFaktura ID_FAKTURA=\"5\"><DATUM_F>01.02.2026</DATUM_F>"
                                            "<DATUM_SPL>15.02.2026 14:07:09</DATUM_SPL><DATUM_ZAPL></DATUM_ZAPL>"
                                            "<SUMA_DPH>1234.5</SUMA_DPH><SUMA_UHR>-0.25</SUMA_UHR></IFaktura>"));
 }
