@@ -1,7 +1,7 @@
 #include "documents/binding.h"
 
 #include "core/exchangeformat.h"
-#include "documents/base64.h"
+#include "protocol/encoding.h"
 
 #include <charconv>
 #include <cstring>
@@ -94,16 +94,16 @@ QByteArray OptionalDate::Write(Param v)
 
 Base64::Value Base64::Read(const Field &f)
 {
-    try {
-        return DecodeBase64(f.text);
-    } catch (const DocumentError &) {
+    // The text stays where the parser left it; only the decoded bytes are new.
+    auto bytes = Base64Decode(QByteArray::fromRawData(f.text.data(), qsizetype(f.text.size())));
+    if (!bytes)
         FailConversion(f, "base64 text");
-    }
+    return *std::move(bytes);
 }
 
 QByteArray Base64::Write(Param v)
 {
-    return EncodeBase64(v);
+    return Base64Encode(v);
 }
 
 pugi::xml_node NewChild(pugi::xml_node parent, const char *name, Order order)

@@ -21,9 +21,9 @@ inline XmlDocumentPtr Fixture(const char *name)
     return XmlDocument::Parse(FixtureBytes(name));
 }
 
-inline XmlDocumentPtr FromText(const char *xml)
+inline XmlDocumentPtr FromText(const QByteArray &xml)
 {
-    return XmlDocument::Parse(QByteArray(xml));
+    return XmlDocument::Parse(xml);
 }
 
 // The text of the error thrown by `f` (a binding's DocumentError or the

@@ -2,7 +2,6 @@
 // base64, read and written whatever the workstation's regional settings.
 
 #include "documents/aktualizace.h"
-#include "documents/base64.h"
 #include "documents/objednavka.h"
 #include "documentstest.h"
 
@@ -156,35 +155,42 @@ struct Base64Case {
     const char *bytes; // nullptr: fails
 };
 
-TEST(Base64, DecodesStrictly)
+// Photos are decoded strictly: a multiple of four, the standard alphabet, fill
+// only at the end, no line breaks.
+TEST(Base64, PhotoTextsDecodeStrictly)
 {
     const Base64Case cases[] = {
         {"", ""},          {"QQ==", "A"},      {"QUI=", "AB"},     {"QUJD", "ABC"}, {"QUJDRA==", "ABCD"},
         {"QQ=", nullptr},  {"QQ", nullptr},    {"Q===", nullptr},  {"QQ=A", nullptr}, {"QU JD", nullptr},
-        {"QUJD\n", nullptr}, {"QUJD\r\nQQ==", nullptr}, {"QU_D", nullptr}, {"=QUJ", nullptr},
+        {"QUJD&#10;", nullptr}, {"QUJD&#13;&#10;QQ==", nullptr}, {"QU_D", nullptr}, {"=QUJ", nullptr},
     };
     for (const Base64Case &c : cases) {
+        const XmlDocumentPtr doc = FromText(
+            QStringLiteral("<IKarta KOD_ZBO='1'><FOTO>%1</FOTO><IS_FOTO>1</IS_FOTO></IKarta>").arg(QLatin1String(c.text)).toUtf8());
         QByteArray out;
-        const QString error = ErrorOf([&] { out = DecodeBase64(c.text); });
+        const QString error = ErrorOf([&] { out = *CardPhoto(BindRoot<TXMLIKarta>(doc)); });
         if (c.bytes) {
             EXPECT_EQ(error, QStringLiteral("no error")) << c.text;
             EXPECT_EQ(out, QByteArray(c.bytes)) << c.text;
         } else {
-            EXPECT_NE(error, QStringLiteral("no error")) << c.text;
+            EXPECT_TRUE(error.contains(QStringLiteral("IKarta/FOTO"))) << c.text;
         }
     }
 }
 
-TEST(Base64, RoundTripsEveryByteValue)
+TEST(Base64, PhotoRoundTripsEveryByteValue)
 {
     QByteArray bytes;
     for (int i = 0; i < 1000; ++i)
         bytes.append(char(i * 7 % 256));
     for (int cut = 0; cut < 4; ++cut) {
         const QByteArray b = bytes.left(997 + cut);
-        const QByteArray text = EncodeBase64(b);
-        EXPECT_EQ(text, b.toBase64());
-        EXPECT_EQ(DecodeBase64(std::string_view(text.constData(), size_t(text.size()))), b);
+        const XmlDocumentPtr doc = NewXmlDocument();
+        TXMLIKarta card = CreateRoot<TXMLIKarta>(doc);
+        card.SetFOTO(b);
+        card.SetIS_FOTO(1);
+        EXPECT_EQ(card.GetFOTO(), b);
+        EXPECT_EQ(*CardPhoto(BindRoot<TXMLIKarta>(XmlDocument::Parse(doc->ToBytes()))), b);
     }
 }
 
