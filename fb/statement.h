@@ -234,8 +234,10 @@ public:
 private:
     friend class Param;
     friend class Field;
+    friend class StoredProc;
     struct Impl;
-    void checkPrepared();
+    // Parameter values of other (prepared with the same parameters) into this one.
+    void copyParamsFrom(const Statement &other);
     void ensurePrepared();
 
     Transaction *m_tr;

@@ -1,0 +1,206 @@
+#include "fb/database.h"
+
+#include "fb/fbapi.h"
+#include "fb/transaction.h"
+#include "fb/win1250.h"
+
+#include <QFileInfo>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ibase.h>
+
+namespace fb {
+
+using namespace detail;
+
+namespace {
+
+QByteArray buildDpb(const DatabaseCredentials &credentials, const CreateOptions *create)
+{
+    Status status;
+    Firebird::IXpbBuilder *dpb = Util()->getXpbBuilder(status.get(), Firebird::IXpbBuilder::DPB, nullptr, 0);
+    status.check();
+    const QByteArray user = credentials.user.toUtf8();
+    const QByteArray password = credentials.password.toUtf8();
+    if (!user.isEmpty())
+        dpb->insertString(status.get(), isc_dpb_user_name, user.constData());
+    if (!password.isEmpty())
+        dpb->insertString(status.get(), isc_dpb_password, password.constData());
+    dpb->insertString(status.get(), isc_dpb_lc_ctype, "WIN1250");
+    dpb->insertInt(status.get(), isc_dpb_sql_dialect, 1);
+    if (create) {
+        dpb->insertInt(status.get(), isc_dpb_page_size, create->pageSize);
+        dpb->insertString(status.get(), isc_dpb_set_db_charset, create->defaultCharacterSet.toLatin1().constData());
+        dpb->insertInt(status.get(), isc_dpb_force_write, 1);
+    }
+    QByteArray bytes(reinterpret_cast<const char *>(dpb->getBuffer(status.get())), int(dpb->getBufferLength(status.get())));
+    dpb->dispose();
+    status.check();
+    return bytes;
+}
+
+// The operating system's error number in a status vector, 0 when none.
+int osError(Firebird::IStatus *status)
+{
+    const ISC_STATUS *p = status->getErrors();
+    while (*p != isc_arg_end) {
+        const ISC_STATUS kind = *p++;
+        if (kind == isc_arg_unix)
+            return int(*p);
+        p += kind == isc_arg_cstring ? 2 : 1;
+    }
+    return 0;
+}
+
+bool hasCode(Firebird::IStatus *status, ISC_STATUS code)
+{
+    const ISC_STATUS *p = status->getErrors();
+    while (*p != isc_arg_end) {
+        const ISC_STATUS kind = *p++;
+        if (kind == isc_arg_gds && *p == code)
+            return true;
+        p += kind == isc_arg_cstring ? 2 : 1;
+    }
+    return false;
+}
+
+QString hostOf(const QString &name)
+{
+    return IsServerName(name) ? name.left(name.indexOf(QLatin1Char(':'))) : QString();
+}
+
+QString pathOf(const QString &name)
+{
+    return IsServerName(name) ? name.mid(name.indexOf(QLatin1Char(':')) + 1) : name;
+}
+
+// The operating system's error: its number when the status carries it (the
+// embedded engine), else recognised in the text (the server sends it as text).
+int osErrorOf(Firebird::IStatus *status)
+{
+    if (const int os = osError(status))
+        return os;
+    char buffer[4096] = {};
+    Util()->formatStatus(buffer, sizeof buffer - 1, status);
+    const QString text = QString::fromUtf8(buffer);
+    struct Known {
+        int code;
+        const char *english;
+    };
+    static const Known known[] = {{EEXIST, "File exists"},
+                                  {EACCES, "Permission denied"},
+                                  {EPERM, "Operation not permitted"},
+                                  {EROFS, "Read-only file system"},
+                                  {ENOENT, "No such file or directory"}};
+    for (const Known &k : known)
+        if (text.contains(QLatin1String(k.english)) || text.contains(QString::fromLocal8Bit(std::strerror(k.code))))
+            return k.code;
+    return 0;
+}
+
+// A first line that says in plain words what went wrong, before Firebird's text.
+QString explain(Firebird::IStatus *status, const QString &name, bool creating)
+{
+    const int os = osErrorOf(status);
+    if (hasCode(status, isc_network_error) || hasCode(status, isc_net_connect_err) ||
+        hasCode(status, isc_net_connect_listen_err))
+        return QStringLiteral("The database server on \"%1\" does not answer.").arg(hostOf(name));
+    if (creating && os == EEXIST)
+        return QStringLiteral("The database file \"%1\" already exists.").arg(pathOf(name));
+    if (creating && (os == EACCES || os == EPERM || os == EROFS))
+        return QStringLiteral("The folder of \"%1\" cannot be written.").arg(pathOf(name));
+    if (creating && os == ENOENT)
+        return QStringLiteral("The folder of \"%1\" does not exist.").arg(pathOf(name));
+    if (!creating && os == ENOENT)
+        return QStringLiteral("The database file \"%1\" does not exist.").arg(pathOf(name));
+    if (hasCode(status, isc_login))
+        return QStringLiteral("The database refused the user name or password.");
+    return creating ? QStringLiteral("Cannot create the database \"%1\".").arg(name)
+                    : QStringLiteral("Cannot open the database \"%1\".").arg(name);
+}
+
+} // namespace
+
+bool IsServerName(const QString &name)
+{
+    if (name.startsWith(QLatin1Char('/')))
+        return false; // an absolute path, even with a colon in it
+    const int colon = name.indexOf(QLatin1Char(':'));
+    if (colon < 0)
+        return false;
+    if (colon == 1 && name.size() > 2 && (name.at(2) == QLatin1Char('/') || name.at(2) == QLatin1Char('\\')))
+        return false; // a drive letter
+    return colon > 0;
+}
+
+Database::Database() = default;
+
+Database::~Database() { detach(); }
+
+void Database::attach(const QString &name, const DatabaseCredentials &credentials)
+{
+    detach();
+    const QByteArray dpb = buildDpb(credentials, nullptr);
+    Status status;
+    Firebird::IProvider *provider = Master()->getDispatcher();
+    Firebird::IAttachment *att =
+        provider->attachDatabase(status.get(), name.toUtf8().constData(), unsigned(dpb.size()),
+                                 reinterpret_cast<const unsigned char *>(dpb.constData()));
+    provider->release();
+    if (status.failed())
+        throw MakeError(status.get(), explain(status.get(), name, false));
+    m_attachment = att;
+    m_name = name;
+    ++m_generation;
+}
+
+void Database::create(const QString &name, const DatabaseCredentials &credentials, const CreateOptions &options)
+{
+    detach();
+    if (!IsServerName(name) && QFileInfo::exists(name))
+        throw Error(QStringLiteral("The database file \"%1\" already exists.").arg(name));
+    const QByteArray dpb = buildDpb(credentials, &options);
+    Status status;
+    Firebird::IProvider *provider = Master()->getDispatcher();
+    Firebird::IAttachment *att =
+        provider->createDatabase(status.get(), name.toUtf8().constData(), unsigned(dpb.size()),
+                                 reinterpret_cast<const unsigned char *>(dpb.constData()));
+    provider->release();
+    if (status.failed())
+        throw MakeError(status.get(), explain(status.get(), name, true));
+    m_attachment = att;
+    m_name = name;
+    ++m_generation;
+}
+
+void Database::detach()
+{
+    if (!m_attachment)
+        return;
+    const std::vector<Transaction *> transactions = m_transactions;
+    for (Transaction *t : transactions)
+        t->dropAfterDetach();
+    Status status;
+    m_attachment->detach(status.get());
+    if (status.failed())
+        m_attachment->release(); // the connection is gone anyway; free our side
+    m_attachment = nullptr;
+    ++m_generation;
+}
+
+void Database::registerTransaction(Transaction *t) { m_transactions.push_back(t); }
+
+void Database::unregisterTransaction(Transaction *t)
+{
+    m_transactions.erase(std::remove(m_transactions.begin(), m_transactions.end(), t), m_transactions.end());
+}
+
+void CreateEmptyDatabase(const QString &name, const DatabaseCredentials &credentials, const CreateOptions &options)
+{
+    Database db;
+    db.create(name, credentials, options);
+    db.detach();
+}
+
+} // namespace fb

@@ -1,0 +1,132 @@
+// Connections: creation with its properties, errors with clear texts, detach.
+
+#include "tests/fb/fbtestsupport.h"
+
+
+using namespace fbtest;
+using testsupport::DbMode;
+
+namespace {
+
+class DatabaseTest : public DbTest
+{
+};
+
+TEST_P(DatabaseTest, NewDatabaseIsDialectOneWin1250WithSixteenKPages)
+{
+    EXPECT_TRUE(db.isConnected());
+    EXPECT_EQ(db.databaseName(), name);
+    fb::Transaction tr(db);
+    fb::Statement q(tr, QStringLiteral("select m.mon$sql_dialect, m.mon$page_size, m.mon$forced_writes, "
+                                       "d.rdb$character_set_name, c.mon$remote_protocol "
+                                       "from mon$database m, rdb$database d, mon$attachments c "
+                                       "where c.mon$attachment_id = current_connection"));
+    q.execute();
+    ASSERT_TRUE(q.fetch());
+    EXPECT_EQ(q.field(0).toInt(), 1);
+    EXPECT_EQ(q.field(1).toInt(), 16384);
+    EXPECT_EQ(q.field(2).toInt(), 1);
+    EXPECT_EQ(q.field(3).toString(), QStringLiteral("WIN1250"));
+    // Embedded for a plain path, through the network layer for "localhost:".
+    EXPECT_EQ(q.field(4).isNull(), GetParam() == DbMode::Embedded);
+}
+
+TEST_P(DatabaseTest, ReattachPreparesAgainAndDetachRollsBack)
+{
+    exec({"create table t (id integer)"});
+    fb::Transaction tr(db);
+    fb::Statement ins(tr, QStringLiteral("insert into t values (:id)"));
+    ins.param("id").setInt(5);
+    ins.execute();
+    db.detach(); // the insert was not committed
+    EXPECT_FALSE(db.isConnected());
+    EXPECT_FALSE(tr.isActive());
+    EXPECT_THROW(ins.execute(), fb::Error);
+
+    db.attach(name, testsupport::Credentials(GetParam()));
+    ins.execute(); // prepared again on the new attachment, value kept
+    tr.commit();
+    fb::Statement count(tr, QStringLiteral("select count(*), max(id) from t"));
+    count.execute();
+    ASSERT_TRUE(count.fetch());
+    EXPECT_EQ(count.field(0).toInt(), 1);
+    EXPECT_EQ(count.field(1).toInt(), 5);
+}
+
+TEST_P(DatabaseTest, CreateRefusesAnExistingFile)
+{
+    db.detach();
+    fb::Database other;
+    try {
+        other.create(name, testsupport::Credentials(GetParam()));
+        FAIL() << "created over an existing file";
+    } catch (const fb::Error &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("The database file \"%1\" already exists.").arg(path)))
+            << e.message().toStdString();
+    }
+    db.attach(name, testsupport::Credentials(GetParam())); // the file is intact
+}
+
+TEST_P(DatabaseTest, CreateInAnUnwritableFolderSaysSo)
+{
+    // sysfs takes no new files from anyone, root included (root may write
+    // into any ordinary folder).
+    const QString target = QStringLiteral("/sys/orbelin-test.fdb");
+    try {
+        fb::CreateEmptyDatabase(testsupport::DbName(GetParam(), target), testsupport::Credentials(GetParam()));
+        FAIL() << "created in an unwritable folder";
+    } catch (const fb::Error &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("The folder of \"%1\" cannot be written.").arg(target)))
+            << e.message().toStdString();
+    }
+}
+
+TEST_P(DatabaseTest, AttachToAMissingFileSaysSo)
+{
+    fb::Database other;
+    const QString missing = testsupport::ScratchFile(QStringLiteral("missing.fdb"));
+    try {
+        other.attach(testsupport::DbName(GetParam(), missing), testsupport::Credentials(GetParam()));
+        FAIL();
+    } catch (const fb::Error &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("The database file \"%1\" does not exist.").arg(missing)))
+            << e.message().toStdString();
+        EXPECT_NE(e.gdsCode(), 0);
+    }
+    EXPECT_FALSE(other.isConnected());
+}
+
+FB_INSTANTIATE(DatabaseTest);
+
+TEST(Database, ServerThatDoesNotAnswer)
+{
+    const QString name = QStringLiteral("127.0.0.1/3999:") + testsupport::ScratchFile(QStringLiteral("x.fdb"));
+    try {
+        fb::CreateEmptyDatabase(name, testsupport::Credentials(DbMode::Server));
+        FAIL();
+    } catch (const fb::Error &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("The database server on \"127.0.0.1/3999\" does not answer.")))
+            << e.message().toStdString();
+    }
+}
+
+TEST(Database, NameForms)
+{
+    EXPECT_FALSE(fb::IsServerName(QStringLiteral("/var/db/OFF.fbd")));
+    EXPECT_FALSE(fb::IsServerName(QStringLiteral("C:/db/OFF.fbd")));
+    EXPECT_TRUE(fb::IsServerName(QStringLiteral("localhost:/var/db/OFF.fbd")));
+    EXPECT_TRUE(fb::IsServerName(QStringLiteral("server/3051:/var/db/OFF.fbd")));
+    EXPECT_FALSE(fb::IsServerName(QStringLiteral("/var/a:b.fbd")));
+    EXPECT_FALSE(fb::IsServerName(QStringLiteral("db/OFF.fbd")));
+}
+
+TEST(Transaction, UnknownParameterIsRefused)
+{
+    fb::Database db;
+    EXPECT_THROW(fb::Transaction(db, {QStringLiteral("read_commited")}), fb::Error);
+    fb::Transaction tr(db, {QStringLiteral("concurrency"), QStringLiteral("isc_tpb_wait"), QStringLiteral("READ"),
+                            QStringLiteral("lock_timeout=5")});
+    EXPECT_THROW(tr.start(), fb::Error); // not connected
+}
+
+} // namespace
