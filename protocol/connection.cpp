@@ -164,6 +164,19 @@ QString ServerConnection::ReadLn(int maxLength)
     throw FrameError(QStringLiteral("Řádek od serveru je delší než %1 znaků.").arg(maxLength));
 }
 
+// Appends what the socket has, up to a total of n bytes. Memory grows with the
+// bytes that really arrived, never by what a length field claims.
+void ServerConnection::readAvailableInto(QByteArray &out, qint64 n)
+{
+    const qint64 take = qMin(socket_->bytesAvailable(), n - out.size());
+    if (take <= 0)
+        return;
+    const qsizetype at = out.size();
+    out.resize(at + take);
+    const qint64 got = socket_->read(out.data() + at, take);
+    out.resize(at + qMax<qint64>(0, got));
+}
+
 QByteArray ServerConnection::ReadBytes(qint64 n)
 {
     QByteArray out;
@@ -171,8 +184,7 @@ QByteArray ServerConnection::ReadBytes(qint64 n)
     while (out.size() < n) {
         if (!socket_ || socket_->bytesAvailable() == 0)
             waitForData();
-        const QByteArray chunk = socket_->read(n - out.size());
-        out.append(chunk);
+        readAvailableInto(out, n);
     }
     return out;
 }
@@ -193,7 +205,7 @@ QByteArray ServerConnection::ReadFrame()
     while (out.size() < qint64(n)) {
         if (socket_->bytesAvailable() == 0)
             waitForData();
-        out.append(socket_->read(qint64(n) - out.size()));
+        readAvailableInto(out, n);
         if (listener_) {
             listener_->TransferProgress(out.size(), n, tag_);
             listener_->ProcessEvents();

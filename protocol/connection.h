@@ -83,6 +83,7 @@ public:
 
 private:
     void waitForData();
+    void readAvailableInto(QByteArray &out, qint64 n);
     void waitForWritten(qint64 total);
     [[noreturn]] void throwReadFailure();
     void status(const QString &text);

@@ -63,6 +63,13 @@ void ApplySimConfigJson(SimConfig &config, const QJsonObject &json)
         a.userName = o.value(QLatin1String("user")).toString();
         a.info = o.value(QLatin1String("info")).toString();
         a.informace = o.value(QLatin1String("informace")).toString();
+        if (o.contains(QLatin1String("loginReply"))) {
+            QList<std::pair<QString, QString>> params;
+            for (const QJsonValue &p : o.value(QLatin1String("loginReply")).toArray())
+                params.append({p.toObject().value(QLatin1String("name")).toString(),
+                               p.toObject().value(QLatin1String("value")).toString()});
+            a.loginReply = params;
+        }
         a.json = o;
         config.accounts.append(a);
     }

@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QString>
 #include <optional>
+#include <utility>
 
 struct SimAccount {
     int id = 0;
@@ -18,6 +19,9 @@ struct SimAccount {
     QString userName;  // login reply parameter "user" (omitted when empty)
     QString info;      // "info" (omitted when empty)
     QString informace; // "informace" (omitted when empty)
+    // When set, the login reply carries exactly these parameters (names in any
+    // letter case) instead of user, info and informace.
+    std::optional<QList<std::pair<QString, QString>>> loginReply;
     QJsonObject json;  // the account's entry of the configuration file
 };
 
@@ -62,7 +66,8 @@ struct SimConfig {
 // Reads a JSON configuration file:
 //   {"token": "...", "greeting": "...", "welcome": "...", "dataDir": "...",
 //    "accounts": [{"id": 1, "login": "...", "password": "...", "user": "...",
-//                  "info": "...", "informace": "..."}],
+//                  "info": "...", "informace": "...",
+//                  "loginReply": [{"name": "USER", "value": "..."}]}],
 //    "scripts": [{"id": 1, "info": "...", "sql": "..."}],
 //    "faults": {"refuseLogin": "text", "refuse": [{"id": 10, "code": 1, "text": "..."}],
 //               "closeOnRequest": [50], "closeMidFrame": [10], "hugeFrame": [10],

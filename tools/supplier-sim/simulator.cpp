@@ -153,11 +153,13 @@ private:
         if (!account_)
             closeWith(2, QStringLiteral("Neplatné přihlašovací jméno nebo heslo."));
         QList<std::pair<QString, QString>> out;
-        if (!account_->userName.isEmpty())
+        if (account_->loginReply)
+            out = *account_->loginReply;
+        else if (!account_->userName.isEmpty())
             out.append({QStringLiteral("user"), account_->userName});
-        if (!account_->info.isEmpty())
+        if (!account_->loginReply && !account_->info.isEmpty())
             out.append({QStringLiteral("info"), account_->info});
-        if (!account_->informace.isEmpty())
+        if (!account_->loginReply && !account_->informace.isEmpty())
             out.append({QStringLiteral("informace"), account_->informace});
         sendMessage(0, QStringLiteral("Přihlášení proběhlo úspěšně."), out);
     }

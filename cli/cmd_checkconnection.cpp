@@ -1,0 +1,122 @@
+// orbelin check-connection: "does my account work?" Opens a session with the
+// supplier's server, prints the log as the update window shows it, logs out.
+#include "cli/commands.h"
+#include "core/settings.h"
+#include "protocol/errors.h"
+#include "protocol/session.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+// Prints every log line with its time stamp; in a terminal also in its colour.
+class TerminalLog : public SessionListener {
+public:
+    TerminalLog(QTextStream &out, bool colour) : out_(out), colour_(colour) {}
+
+    void WriteLog(const QString &text, LogColor color, bool bold) override
+    {
+        const QString line = LogLineText(QDateTime::currentDateTime(), text);
+        if (colour_) {
+            const quint32 rgb = LogColorRgb(color);
+            out_ << QStringLiteral("\x1b[%1;38;2;%2;%3;%4m").arg(bold ? 1 : 0).arg(rgb >> 16).arg((rgb >> 8) & 0xFF).arg(rgb & 0xFF)
+                 << line << "\x1b[0m\n";
+        } else {
+            out_ << line << '\n';
+        }
+        out_.flush();
+    }
+
+private:
+    QTextStream &out_;
+    bool colour_;
+};
+
+const char kUsage[] = "check-connection --host HOST [--port PORT] --login LOGIN [--password-file FILE | "
+                      "--password-stdin] [--token TOKEN]";
+
+int runCheckConnection(const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    RemoteAccountData account;
+    QByteArray token;
+    QString passwordFile;
+    bool passwordStdin = false;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &a = args.at(i);
+        const bool hasValue = i + 1 < args.size();
+        if (a == QLatin1String("--host") && hasValue) {
+            account.server = args.at(++i);
+        } else if (a == QLatin1String("--port") && hasValue) {
+            bool ok = false;
+            account.port = args.at(++i).toInt(&ok);
+            if (!ok || account.port <= 0 || account.port > 65535) {
+                err << "orbelin check-connection: bad port " << args.at(i) << '\n';
+                return 2;
+            }
+        } else if (a == QLatin1String("--login") && hasValue) {
+            account.login = args.at(++i);
+        } else if (a == QLatin1String("--password-file") && hasValue) {
+            passwordFile = args.at(++i);
+        } else if (a == QLatin1String("--password-stdin")) {
+            passwordStdin = true;
+        } else if (a == QLatin1String("--token") && hasValue) {
+            token = args.at(++i).toLatin1();
+        } else if (a == QLatin1String("--db") || a == QLatin1String("--account")) {
+            err << "orbelin check-connection: reading the account from a database is not available yet; "
+                   "give --host, --port and --login\n";
+            return 2;
+        } else {
+            err << "usage: orbelin " << kUsage << '\n';
+            return 2;
+        }
+    }
+    if (account.server.isEmpty() || account.login.isEmpty()) {
+        err << "usage: orbelin " << kUsage << '\n';
+        return 2;
+    }
+    // The password never goes on the command line, where every user could see
+    // it: a file (PASSWORD=... or the bare password on its first line), standard
+    // input, or the environment variable ORBELIN_PASSWORD.
+    if (!passwordFile.isEmpty()) {
+        QFile f(passwordFile);
+        if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
+            err << "orbelin check-connection: cannot read " << passwordFile << ": " << f.errorString() << '\n';
+            return 1;
+        }
+        f.close();
+        account.password = ReadPasswordFile(passwordFile);
+        if (account.password.isEmpty() && f.open(QIODevice::ReadOnly | QIODevice::Text))
+            account.password = QString::fromUtf8(f.readLine()).remove(QLatin1Char('\n')).remove(QLatin1Char('\r'));
+    } else if (passwordStdin) {
+        QFile in;
+        if (in.open(stdin, QIODevice::ReadOnly | QIODevice::Text))
+            account.password = QString::fromUtf8(in.readLine()).remove(QLatin1Char('\n')).remove(QLatin1Char('\r'));
+    } else {
+        account.password = qEnvironmentVariable("ORBELIN_PASSWORD");
+    }
+
+    TerminalLog log(out, isatty(fileno(stdout)) == 1);
+    ServerSession session(&log);
+    session.SetAccount(account);
+    if (!token.isEmpty())
+        session.SetToken(token);
+    try {
+        session.OpenSession();
+    } catch (const ProtocolError &e) {
+        session.CloseSession();
+        out.flush();
+        QString text = e.Text();
+        text.replace(QLatin1String("\n\r"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        err << "orbelin check-connection: " << text << '\n';
+        return 1;
+    }
+    session.CloseSession();
+    return 0;
+}
+} // namespace
+
+ORBELIN_CLI_COMMAND(checkConnection, {"check-connection", kUsage,
+                                      "open a session with the supplier's server and log out",
+                                      &runCheckConnection});
