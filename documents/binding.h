@@ -170,8 +170,8 @@ public:
     class iterator
     {
     public:
-        iterator(const TXMLList *list, int index) : list_(list), index_(index) {}
-        T operator*() const { return list_->Item(index_); }
+        iterator(const TXMLList &list, int index) : list_(list), index_(index) {}
+        T operator*() const { return list_.Item(index_); }
         iterator &operator++()
         {
             ++index_;
@@ -180,11 +180,11 @@ public:
         bool operator!=(const iterator &other) const { return index_ != other.index_; }
 
     private:
-        const TXMLList *list_;
+        TXMLList list_; // a copy shares the index
         int index_;
     };
-    iterator begin() const { return iterator(this, 0); }
-    iterator end() const { return iterator(this, Count()); }
+    iterator begin() const { return iterator(*this, 0); }
+    iterator end() const { return iterator(*this, Count()); }
 
 private:
     xmlbind::NodeList list_;
@@ -250,4 +250,6 @@ template <class T> T CreateRoot(const XmlDocumentPtr &doc)
         ItemClass Item(int index) const { return Get##ITEM().Item(index); }                                     \
         ItemClass Append() { return Get##ITEM().Append(); }                                                     \
         ItemClass Insert(int index) { return Get##ITEM().Insert(index); }                                       \
+        TXMLList<ItemClass>::iterator begin() const { return Get##ITEM().begin(); }                             \
+        TXMLList<ItemClass>::iterator end() const { return Get##ITEM().end(); }                                 \
     };

@@ -1,0 +1,148 @@
+// The data kinds of the simulator: every request the client's update window
+// sends, answered from one generated data set per simulator (the "data" section
+// of the configuration sets its size; see simdata.h).
+#include "tools/supplier-sim/data/simdocuments.h"
+#include "tools/supplier-sim/data/simorders.h"
+#include "tools/supplier-sim/handlers.h"
+
+#include <QJsonObject>
+#include <optional>
+
+namespace {
+
+struct SimWorld {
+    std::optional<SimDataSet> data;
+};
+
+// The data set, generated on first use. Callers hold the context's mutex.
+SimDataSet &world(SimContext &context)
+{
+    SimWorld &w = context.State<SimWorld>("orbelin.data");
+    if (!w.data)
+        w.data = GenerateSimData(SimDataOptions::FromJson(context.Config().json.value(QLatin1String("data")).toObject()));
+    return *w.data;
+}
+
+QString parameter(const SimRequest &request, const char *name)
+{
+    const TXMLParamList params = request.message->GetParam();
+    for (int i = 0; i < params.Count(); ++i)
+        if (params.Items(i).GetNAME() == QLatin1String(name))
+            return params.Items(i).GetVALUE();
+    return QStringLiteral("null");
+}
+
+// Runs `make` on the data set under the context's lock.
+template <class F> SimReply withWorld(const SimRequest &request, F make)
+{
+    std::lock_guard<std::recursive_mutex> lock(request.context.Mutex());
+    return make(world(request.context));
+}
+
+// A data kind whose document depends only on the data set.
+template <XmlDocumentPtr (*Make)(const SimDataSet &)> SimReply plain(const SimRequest &request)
+{
+    return withWorld(request, [](SimDataSet &d) { return SimReply::Data(QStringLiteral("OK"), Make(d)); });
+}
+
+// A data kind sent since the client's last update (parameter "datum").
+template <XmlDocumentPtr (*Make)(const SimDataSet &, const std::optional<QDateTime> &)>
+SimReply incremental(const SimRequest &request)
+{
+    std::optional<QDateTime> since;
+    if (!ParseSinceParameter(parameter(request, "datum"), since))
+        return SimReply::Refuse(2, QStringLiteral("Chybný parametr datum: %1").arg(parameter(request, "datum")));
+    return withWorld(request, [&](SimDataSet &d) { return SimReply::Data(QStringLiteral("OK"), Make(d, since)); });
+}
+
+SimReply catalogue(const SimRequest &request)
+{
+    std::optional<QDateTime> since, sinceCategories;
+    for (const auto &[name, target] : {std::pair{"datum", &since}, std::pair{"datum_kat", &sinceCategories}})
+        if (!ParseSinceParameter(parameter(request, name), *target))
+            return SimReply::Refuse(2, QStringLiteral("Chybný parametr %1: %2")
+                                           .arg(QLatin1String(name), parameter(request, name)));
+    return withWorld(request, [&](SimDataSet &d) {
+        return SimReply::Data(QStringLiteral("Aktualizace sortimentu"), SimCatalogueDocument(d, since, sinceCategories));
+    });
+}
+
+SimReply setDate(const SimRequest &)
+{
+    return SimReply::Ok(QStringLiteral("Datum aktualizace nastaveno."));
+}
+
+// {"data": {"program": {"version": 1010000, "verze": "1.1.0.0", "fileName": "setup.exe", "bytes": 4096}}}
+SimReply program(const SimRequest &request)
+{
+    const QJsonObject p = request.context.Config().json.value(QLatin1String("data")).toObject()
+                              .value(QLatin1String("program")).toObject();
+    const qint64 offered = qint64(p.value(QLatin1String("version")).toDouble(0));
+    if (offered <= 0 || parameter(request, "version").toLongLong() >= offered)
+        return SimReply::Refuse(1, QStringLiteral("Na serveru není novější verze programu."));
+    QByteArray bytes("MZ");
+    const int size = p.value(QLatin1String("bytes")).toInt(4096);
+    SimRandom r{quint64(offered)};
+    while (bytes.size() < size)
+        bytes.append(char(r.Next() & 0xFF));
+    return SimReply::Data(QStringLiteral("Nová verze programu"),
+                          SimProgramDocument(p.value(QLatin1String("verze")).toString(), bytes,
+                                             p.value(QLatin1String("fileName")).toString(QStringLiteral("setup.exe"))));
+}
+
+SimReply userInfo(const SimRequest &request)
+{
+    const QJsonObject j = request.account.json;
+    const auto text = [&j](const char *key, const char *fallback) {
+        return j.value(QLatin1String(key)).toString(QString::fromUtf8(fallback));
+    };
+    const SimCustomer c{request.account.id,
+                        request.account.userName.isEmpty() ? text("nazev", "Lékárna U Zlatého hada")
+                                                           : text("nazev", "").isEmpty() ? request.account.userName
+                                                                                          : text("nazev", ""),
+                        text("ulice", "Náměstí Přemysla Otakara II. 12"),
+                        text("mesto", "České Budějovice"),
+                        text("psc", "370 01"),
+                        text("tel1", "+420 387 000 111"),
+                        text("email", "objednavky@example.cz"),
+                        qint16(j.value(QLatin1String("op")).toInt(1)),
+                        j.value(QLatin1String("vipIn")).toInt(1250),
+                        j.value(QLatin1String("vipOut")).toInt(300),
+                        j.value(QLatin1String("vipChange")).toInt(50)};
+    return SimReply::Data(QStringLiteral("Uživatelská data"), SimUserInfoDocument(c));
+}
+
+SimReply orderedItems(const SimRequest &request)
+{
+    return withWorld(request, [&](SimDataSet &d) {
+        return SimReply::Data(QStringLiteral("OK"), SimOrderedItemsDocument(d, request.account.login));
+    });
+}
+
+template <SimOrderResult (*Handle)(SimDataSet &, const QString &, const XmlDocumentPtr &)>
+SimReply order(const SimRequest &request)
+{
+    if (!request.document)
+        return SimReply::Refuse(2, QStringLiteral("Chybí dokument objednávky."));
+    return withWorld(request, [&](SimDataSet &d) {
+        const SimOrderResult r = Handle(d, request.account.login, request.document);
+        return r.status ? SimReply::Refuse(r.status, r.text) : SimReply::Data(r.text, r.reply);
+    });
+}
+
+} // namespace
+
+ORBELIN_SIM_HANDLER(priceList, {7, SimTakes::MessageOnly, &plain<SimPriceListDocument>});
+ORBELIN_SIM_HANDLER(catalogue, {10, SimTakes::MessageOnly, &catalogue});
+ORBELIN_SIM_HANDLER(setDate11, {11, SimTakes::MessageOnly, &setDate});
+ORBELIN_SIM_HANDLER(setDate21, {21, SimTakes::MessageOnly, &setDate});
+ORBELIN_SIM_HANDLER(setDate31, {31, SimTakes::MessageOnly, &setDate});
+ORBELIN_SIM_HANDLER(program, {12, SimTakes::MessageOnly, &program});
+ORBELIN_SIM_HANDLER(oldDiscounts, {15, SimTakes::MessageOnly, &plain<SimOldDiscountsDocument>});
+ORBELIN_SIM_HANDLER(discountSchemes, {16, SimTakes::MessageOnly, &plain<SimDiscountSchemesDocument>});
+ORBELIN_SIM_HANDLER(orderedItems, {17, SimTakes::MessageOnly, &orderedItems});
+ORBELIN_SIM_HANDLER(statistics, {20, SimTakes::MessageOnly, &incremental<SimStatisticsDocument>});
+ORBELIN_SIM_HANDLER(userInfo, {24, SimTakes::MessageOnly, &userInfo});
+ORBELIN_SIM_HANDLER(invoices, {30, SimTakes::MessageOnly, &incremental<SimInvoicesDocument>});
+ORBELIN_SIM_HANDLER(sendOrder, {50, SimTakes::MessageAndDocument, &order<SimReceiveOrder>});
+ORBELIN_SIM_HANDLER(finishOrder, {51, SimTakes::MessageAndDocument, &order<SimFinishOrder>});
