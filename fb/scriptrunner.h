@@ -8,7 +8,9 @@
 //   COMMIT [WORK]                      commits and starts the next transaction
 //   ROLLBACK [WORK]                    rolls back and starts the next transaction
 //   SET AUTODDL ON|OFF                 ON (the default): each DDL statement is committed
-//                                      right after it ran
+//                                      right after it ran, with the work before it in the
+//                                      transaction; a DDL whose commit fails is rolled back
+//                                      (with that work) and reported as its error
 //   SET SQL DIALECT 1                  accepted (any other dialect is an error)
 //   SET NAMES x                        accepted (the connection is always WIN1250)
 //   SET GENERATOR name TO n            executed
