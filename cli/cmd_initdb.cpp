@@ -1,8 +1,15 @@
-// orbelin init-db PATH: creates an empty database for the program.
+// orbelin init-db PATH: creates a database for the program and brings it to
+// the program's schema version (tables, procedures, the default account and
+// the default local user). --password-file FILE gives the default local user
+// its first password (the first line of the file).
 
 #include "cli/commands.h"
 #include "core/settings.h"
+#include "db/consolefeedback.h"
+#include "db/localusers.h"
+#include "db/upgrade.h"
 #include "fb/database.h"
+#include "fb/transaction.h"
 
 #include <QFileInfo>
 
@@ -11,6 +18,7 @@ namespace {
 int runInitDb(const QStringList &args, QTextStream &out, QTextStream &err)
 {
     QString name;
+    QString passwordFile;
     fb::CreateOptions options;
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
@@ -22,21 +30,32 @@ int runInitDb(const QStringList &args, QTextStream &out, QTextStream &err)
                 err << "orbelin init-db: the page size must be 4096, 8192, 16384 or 32768\n";
                 return 2;
             }
+        } else if (a == QLatin1String("--password-file") && i + 1 < args.size()) {
+            passwordFile = args[++i];
         } else if (name.isEmpty() && !a.startsWith(QLatin1String("--"))) {
             name = a;
         } else {
-            err << "usage: orbelin init-db PATH [--page-size N]\n";
+            err << "usage: orbelin init-db PATH [--page-size N] [--password-file FILE]\n";
             return 2;
         }
     }
     if (name.isEmpty()) {
-        err << "usage: orbelin init-db PATH [--page-size N]\n";
+        err << "usage: orbelin init-db PATH [--page-size N] [--password-file FILE]\n";
         return 2;
     }
     // The embedded engine would take a relative path from its own idea of the
     // current folder; say exactly which file is meant.
     if (!fb::IsServerName(name))
         name = QFileInfo(name).absoluteFilePath();
+
+    QString firstPassword;
+    if (!passwordFile.isEmpty()) {
+        firstPassword = db::ReadFirstPassword(passwordFile);
+        if (firstPassword.isEmpty()) {
+            err << "orbelin init-db: no password in " << passwordFile << " (its first line is taken)\n";
+            return 2;
+        }
+    }
 
     const DatabaseCredentials credentials = GetDatabaseCredentials();
     fb::CreateEmptyDatabase(name, credentials, options);
@@ -45,11 +64,33 @@ int runInitDb(const QStringList &args, QTextStream &out, QTextStream &err)
         << ", user " << credentials.user << '\n'
         << "  SQL dialect 1, default character set " << options.defaultCharacterSet << ", page size "
         << options.pageSize << ", forced writes on\n";
+
+    // The schema, as the program would bring it at its first start.
+    fb::Database database;
+    database.attach(name, credentials);
+    fb::Transaction tr(database);
+    QTextStream in(stdin);
+    db::ConsoleUpgradeFeedback feedback(in, out, err, db::ConsoleUpgradeFeedback::Answer::StopAtOnce);
+    const db::UpgradeReport report = db::UpgradeDatabase(database, tr, feedback);
+    if (report.result == db::UpgradeResult::Failed) {
+        err << "orbelin init-db: the schema could not be created; the file is left as it is\n";
+        return 1;
+    }
+    out << "  schema version " << db::GetDbVersion(tr) << '\n';
+    if (!firstPassword.isEmpty()) {
+        db::SetLocalUserPassword(tr, 1, firstPassword);
+        tr.commit();
+        out << "  the default local user (ID 1, login \"admin\") has its first password\n";
+    } else {
+        tr.commit();
+        out << "  the default local user (ID 1, login \"admin\") has no password yet: set it in the\n"
+               "  accounts window at the first start, or with --password-file\n";
+    }
     return 0;
 }
 
 } // namespace
 
-ORBELIN_CLI_COMMAND(initDb, {"init-db", "init-db PATH [--page-size N]",
-                             "create an empty database (a path, or localhost:/path through the server)",
+ORBELIN_CLI_COMMAND(initDb, {"init-db", "init-db PATH [--page-size N] [--password-file FILE]",
+                             "create a database at the program's schema version (a path, or localhost:/path)",
                              &runInitDb});

@@ -1,6 +1,7 @@
 // Schema versioning: the marker lines, the choice of sections, and
 // UpgradeDatabase against real databases in both modes.
 
+#include "db/consolefeedback.h"
 #include "db/schema.h"
 #include "db/upgrade.h"
 #include "tests/db/dbtestsupport.h"
@@ -66,6 +67,36 @@ TEST(SchemaScript, SectionsAscendAndEndAtTheProgramVersion)
     EXPECT_EQ(SchemaVersion(), 10000);
     // Czech texts survive the trip through the compiled-in copy.
     EXPECT_TRUE(lines.join(QLatin1Char('\n')).contains(QStringLiteral("Nelze smazat výchozího uživatele!")));
+}
+
+TEST(ConsoleUpgradeFeedback, AnswersFromTheTerminal)
+{
+    struct Case {
+        QString input;
+        db::ConsoleUpgradeFeedback::Answer mode;
+        bool ignore;
+    } cases[] = {
+        {QStringLiteral("y\n"), db::ConsoleUpgradeFeedback::Answer::Ask, true},
+        {QStringLiteral(" Ano \n"), db::ConsoleUpgradeFeedback::Answer::Ask, true},
+        {QStringLiteral("n\n"), db::ConsoleUpgradeFeedback::Answer::Ask, false},
+        {QStringLiteral("\n"), db::ConsoleUpgradeFeedback::Answer::Ask, false},
+        {QString(), db::ConsoleUpgradeFeedback::Answer::Ask, false}, // end of input
+        {QString(), db::ConsoleUpgradeFeedback::Answer::IgnoreAll, true},
+        {QStringLiteral("y\n"), db::ConsoleUpgradeFeedback::Answer::StopAtOnce, false},
+    };
+    for (const Case &c : cases) {
+        QString input = c.input, output, errors;
+        QTextStream in(&input), out(&output), err(&errors);
+        db::ConsoleUpgradeFeedback feedback(in, out, err, c.mode);
+        EXPECT_EQ(feedback.askIgnoreError(QStringLiteral("Došlo k chybě při updgradu DB!\r\rX\r\rIgnorovat?")), c.ignore)
+            << c.input.toStdString();
+        out.flush();
+        EXPECT_TRUE(output.startsWith(QStringLiteral("Došlo k chybě při updgradu DB!\n\nX\n\nIgnorovat?")));
+    }
+    QString input, output, errors;
+    QTextStream in(&input), out(&output), err(&errors);
+    db::ConsoleUpgradeFeedback(in, out, err).showError(QStringLiteral("Došlo k chybě při aktualizaci databáze.\rchyba"));
+    EXPECT_EQ(errors, QStringLiteral("Došlo k chybě při aktualizaci databáze.\nchyba\n"));
 }
 
 // A fresh empty database per test, in the test's mode.
