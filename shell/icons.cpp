@@ -278,6 +278,31 @@ Drawer drawerOf(ShellIcon icon)
             p.setBrush(QColor(0xf5, 0xc5, 0x18));
             p.drawPolygon(star);
         };
+    case ShellIcon::Calendar:
+        return [](QPainter &p) {
+            pen(p, kDark, 1.2);
+            p.setBrush(Qt::white);
+            p.drawRect(QRectF(3, 4, 18, 17));
+            p.setPen(Qt::NoPen);
+            p.setBrush(kRed);
+            p.drawRect(QRectF(3, 4, 18, 5));
+            p.setBrush(kDark);
+            for (int r = 0; r < 2; ++r)
+                for (int c = 0; c < 4; ++c)
+                    p.drawRect(QRectF(5 + c * 4, 11 + r * 4.5, 2.5, 2.5));
+        };
+    case ShellIcon::Points:
+        return [](QPainter &p) {
+            p.setPen(QPen(QColor(0xa0, 0x70, 0x00), 1.2));
+            p.setBrush(QColor(0xf5, 0xc5, 0x18));
+            p.drawEllipse(QRectF(3, 3, 18, 18));
+            p.setPen(QPen(QColor(0x80, 0x58, 0x00)));
+            QFont f;
+            f.setPixelSize(12);
+            f.setBold(true);
+            p.setFont(f);
+            p.drawText(QRectF(3, 3, 18, 18), Qt::AlignCenter, QStringLiteral("B"));
+        };
     case ShellIcon::None:
         break;
     }
@@ -311,7 +336,11 @@ QIcon ShellIconOf(ShellIcon icon)
 
 QIcon ImageList16(int index)
 {
-    if (index < 0 || index >= static_cast<int>(ShellIcon::None))
+    if (index == 50)
+        return ShellIconOf(ShellIcon::Calendar);
+    if (index == 56)
+        return ShellIconOf(ShellIcon::Points);
+    if (index < 0 || index >= static_cast<int>(ShellIcon::Calendar))
         return {};
     return ShellIconOf(static_cast<ShellIcon>(index));
 }

@@ -33,12 +33,15 @@ enum class ShellIcon {
     TileVertical,
     Offline,
     Favourites,
+    Calendar, // image 50 of the small list: dates
+    Points,   // image 56: the points account
     None,
 };
 
 // The icon with its 16 and 24 pixel pictures.
 QIcon ShellIconOf(ShellIcon icon);
-// The small image list by index (0 update, 1 order ...); a null icon past the end.
+// The small image list by index (0 update, 1 order, 50 dates, 56 points ...);
+// a null icon for an index without a picture.
 QIcon ImageList16(int index);
 
 // The background tile "LOGO" of the main window (250 x 87).

@@ -58,7 +58,7 @@ public:
     fb::Transaction IBTrDef{IBDB};
     fb::Statement IBQRTemp{IBTrDef};
     fb::StoredProc IBStoredProc{IBTrDef};
-    fb::StoredProc IBSP_LOGIN{IBTrDef};
+    fb::StoredProc IBSP_LOGIN{IBTrDef, QStringLiteral("LOGIN")};
     TLoginUserInfo UserInfo;
     int FirstAktState = 0;
     TAkce Akce;

@@ -17,23 +17,38 @@ std::optional<ResolvedDbName> ResolveDatabaseName(const QStringList &arguments, 
     if (!fbdbPath.isEmpty())
         return ResolvedDbName{fbdbPath, DbNameSource::SettingsFile};
 
+    // The default file: "db/OFF.fbd" in the program folder, else in the
+    // per-user data folder; when neither exists, its ".gdb" twin of an older
+    // installation (program folder first) is renamed to that name.
     ResolvedDbName out{{}, DbNameSource::ProgramFolder};
-    QString path = DefaultDatabasePath(GetProgramFolder());
-    if (!QFileInfo::exists(path)) {
-        path = DefaultDatabasePath(GetAppDataFolder());
-        out.source = DbNameSource::UserFolder;
-    }
-    // The twin of an older installation: only the file's own extension is
-    // changed, so that a folder whose name holds ".fbd" is never touched.
-    const QString alt = path.endsWith(QStringLiteral(".fbd")) ? path.left(path.size() - 4) + QStringLiteral(".gdb")
-                                                              : path;
-    if (!QFileInfo::exists(path)) {
-        if (alt != path && QFileInfo::exists(alt) && QFile::rename(alt, path)) {
-            out.renamedTwin = true;
-        } else {
-            ShowInfo(nullptr, QStringLiteral("Database file does not exist."));
-            return std::nullopt;
+    QString path;
+    const struct {
+        QString folder;
+        DbNameSource source;
+    } places[] = {{GetProgramFolder(), DbNameSource::ProgramFolder}, {GetAppDataFolder(), DbNameSource::UserFolder}};
+    for (const auto &place : places) {
+        if (QFileInfo::exists(DefaultDatabasePath(place.folder))) {
+            path = DefaultDatabasePath(place.folder);
+            out.source = place.source;
+            break;
         }
+    }
+    for (const auto &place : places) {
+        if (!path.isEmpty())
+            break;
+        const QString candidate = DefaultDatabasePath(place.folder);
+        // Only the file's own extension changes, so that a folder whose name
+        // holds ".fbd" is never touched.
+        const QString alt = candidate.left(candidate.size() - 4) + QStringLiteral(".gdb");
+        if (QFileInfo::exists(alt) && QFile::rename(alt, candidate)) {
+            path = candidate;
+            out.source = place.source;
+            out.renamedTwin = true;
+        }
+    }
+    if (path.isEmpty()) {
+        ShowInfo(nullptr, QStringLiteral("Database file does not exist."));
+        return std::nullopt;
     }
     if (!localFb) {
         // The server needs the full path; a relative one (no per-user folder)

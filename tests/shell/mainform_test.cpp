@@ -1,0 +1,345 @@
+// The main window on a real database: start-up, login, logout, the enabling
+// of the commands, the queuing commands and the close query.
+#include "shell/aktplaceholder.h"
+#include "shelltest.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QMdiSubWindow>
+#include <QTreeWidget>
+
+using shelltest::ShellDb;
+using testsupport::DbMode;
+
+namespace {
+
+// Start-up with every source of the database name.
+class StartUp : public ShellDb
+{
+};
+
+TEST_P(StartUp, FromEachSourceOfTheName)
+{
+    // The program folder's default file; the schema is built at the first start.
+    createDb(programDb());
+    start();
+    ASSERT_TRUE(form->IsConnected()) << boxes.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(form->DatabaseName(), mode == DbMode::Server ? QStringLiteral("localhost:") + programDb() : programDb());
+    EXPECT_GT(queryInt(QStringLiteral("select max(ver) from versions")), 0);
+    EXPECT_EQ(form->UserInfo.RU_ID, 1);
+    form.reset();
+
+    // FBDBPath, unchanged, wins over the default file.
+    const QString other = root + QStringLiteral("/bin/db/other.fbd");
+    createDb(other);
+    writeIni(1, testsupport::DbName(mode, other));
+    start();
+    ASSERT_TRUE(form->IsConnected());
+    EXPECT_EQ(form->DatabaseName(), testsupport::DbName(mode, other));
+    form.reset();
+
+    // The command line wins over both.
+    const QString third = root + QStringLiteral("/bin/db/third.fbd");
+    createDb(third);
+    start({testsupport::DbName(mode, third)});
+    ASSERT_TRUE(form->IsConnected());
+    EXPECT_EQ(form->DatabaseName(), testsupport::DbName(mode, third));
+    EXPECT_TRUE(boxes.messages.isEmpty()) << boxes.texts().join(QLatin1Char('|')).toStdString();
+}
+
+TEST_P(StartUp, UserFolderAndTheGdbTwin)
+{
+    const QString userDb = root + QStringLiteral("/appdata/ORBELINQORV/db/OFF.fbd");
+    const QString twin = root + QStringLiteral("/appdata/ORBELINQORV/db/OFF.gdb");
+    createDb(twin);
+    start();
+    ASSERT_TRUE(form->IsConnected()) << boxes.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(form->DatabaseName(), mode == DbMode::Server ? QStringLiteral("localhost:") + userDb : userDb);
+    EXPECT_TRUE(QFileInfo::exists(userDb));
+    EXPECT_FALSE(QFileInfo::exists(twin));
+}
+
+TEST_P(StartUp, NoDatabaseFile)
+{
+    start();
+    EXPECT_FALSE(form->IsConnected());
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Database file does not exist.")});
+}
+
+TEST_P(StartUp, ConnectionFailureShowsTheErrorAndStops)
+{
+    start({testsupport::DbName(mode, root + QStringLiteral("/bin/db/missing.fbd"))});
+    EXPECT_FALSE(form->IsConnected());
+    ASSERT_EQ(boxes.messages.size(), 1);
+    EXPECT_EQ(boxes.messages[0].kind, MessageKind::Error);
+    EXPECT_FALSE(boxes.messages[0].text.isEmpty());
+}
+
+TEST_P(StartUp, FirstRunWelcomesAndOpensTheAccountsWindow)
+{
+    createDb(programDb());
+    start();
+    ASSERT_TRUE(form->IsConnected());
+    EXPECT_EQ(form->FirstAktState, 1) << "the default account has never been updated";
+    EXPECT_FALSE(form->PanelLogin->isVisibleTo(form.get()));
+    form->show();
+    ASSERT_FALSE(boxes.messages.isEmpty());
+    EXPECT_EQ(boxes.messages[0].text, QStringLiteral("Vítejte v prvním spuštění programu.\rJe potřeba nastavit "
+                                                     "uživatele a provést povinnou aktualizaci uživatele."));
+    EXPECT_EQ(form->Akce.Kinds(), QList<int>{24});
+    ASSERT_TRUE(form->AktWindow);
+    QStringList titles;
+    for (QMdiSubWindow *sub : form->MdiArea()->subWindowList(QMdiArea::CreationOrder))
+        titles << QString::fromLatin1(sub->widget()->metaObject()->className());
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("TFAktPlaceholder"), QStringLiteral("TFUsers")}));
+    EXPECT_STREQ(form->MdiArea()->activeSubWindow()->widget()->metaObject()->className(), "TFUsers");
+
+    // In the first-run state only the first-run commands are open.
+    form->CommandList()->UpdateAll();
+    EXPECT_TRUE(form->Command(QStringLiteral("Users"))->isEnabled());
+    EXPECT_TRUE(form->Command(QStringLiteral("ActionAUI"))->isEnabled());
+    EXPECT_FALSE(form->Command(QStringLiteral("ActionBase"))->isEnabled());
+    EXPECT_FALSE(form->Command(QStringLiteral("Logout"))->isEnabled());
+    EXPECT_TRUE(form->Command(QStringLiteral("WindowClose1"))->isEnabled());
+}
+
+SHELL_BOTH_MODES(StartUp);
+
+// Login and session.
+class Session : public ShellDb
+{
+};
+
+TEST_P(Session, WrongThenRightLoginAndLogout)
+{
+    startReady();
+    ASSERT_TRUE(form->IsConnected());
+    EXPECT_EQ(form->FirstAktState, 0);
+    EXPECT_TRUE(form->PanelLogin->isVisibleTo(form.get()));
+    form->show();
+    EXPECT_TRUE(boxes.messages.isEmpty());
+
+    login(QStringLiteral("jan"), QStringLiteral("spatne"));
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Špatný login!")});
+    EXPECT_FALSE(form->UserInfo.Logged);
+    EXPECT_EQ(form->LabeledEditHeslo->selectedText(), QStringLiteral("spatne"));
+    EXPECT_TRUE(form->PanelLogin->isVisible());
+    EXPECT_FALSE(form->InfoPanel);
+    form->CommandList()->UpdateAll();
+    EXPECT_FALSE(form->Command(QStringLiteral("Transfer"))->isEnabled());
+    EXPECT_FALSE(form->Command(QStringLiteral("Logout"))->isEnabled());
+    EXPECT_TRUE(form->Command(QStringLiteral("ActionUserSel"))->isEnabled());
+
+    boxes.messages.clear();
+    login(QStringLiteral("jan"), QStringLiteral("tajne"));
+    EXPECT_TRUE(boxes.messages.isEmpty()) << boxes.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(form->UserInfo.Logged);
+    EXPECT_EQ(form->UserInfo.LU_JMENO, QStringLiteral("Jan Novák"));
+    EXPECT_EQ(form->UserInfo.RU_ID, 1);
+    EXPECT_DOUBLE_EQ(form->UserInfo.PROCENTO, 5);
+    EXPECT_EQ(form->UserInfo.MIN_EXPIR, 60);
+    EXPECT_TRUE(form->UserInfo.NEEVIDOVAT);
+    EXPECT_EQ(form->StatusPanelText(2), QStringLiteral("Jan Novák [Obchod U Lípy]"));
+    EXPECT_FALSE(form->PanelLogin->isVisible());
+    EXPECT_TRUE(form->InfoPanel) << "the update dates panel opens at login";
+    EXPECT_EQ(form->FirstAktState, 0);
+    EXPECT_TRUE(form->Akce.Kinds().isEmpty());
+    form->CommandList()->UpdateAll();
+    for (TCommand *c : form->CommandList()->Commands()) {
+        if (c->Rule() == CommandRule::Main || c->Rule() == CommandRule::First || c->Rule() == CommandRule::Logout) {
+            EXPECT_TRUE(c->isEnabled()) << c->Name().toStdString();
+        }
+    }
+    EXPECT_FALSE(form->Command(QStringLiteral("WindowClose1"))->isEnabled())
+        << "the passive update dates panel is no window to close";
+
+    // The user name is remembered for the next start.
+    EXPECT_EQ(UserSettings()->value(QStringLiteral("PanelLogin/LabeledEditUser")).toString(), QStringLiteral("jan"));
+
+    form->ExecuteCommand(QStringLiteral("Transfer"));
+    ASSERT_TRUE(form->AktWindow);
+    form->ExecuteCommand(QStringLiteral("Logout"));
+    EXPECT_FALSE(form->UserInfo.Logged);
+    EXPECT_EQ(form->FirstAktState, 0);
+    EXPECT_TRUE(form->LabeledEditHeslo->text().isEmpty());
+    EXPECT_TRUE(form->PanelLogin->isVisible());
+    EXPECT_FALSE(form->InfoPanel);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(form->AktWindow) << "logout closes the child windows";
+    EXPECT_EQ(form->UserInfo.RU_ID, 1) << "the account id stays";
+    form->CommandList()->UpdateAll();
+    for (TCommand *c : form->CommandList()->Commands()) {
+        if (c->Rule() != CommandRule::Always) {
+            EXPECT_FALSE(c->isEnabled()) << c->Name().toStdString();
+        }
+    }
+}
+
+TEST_P(Session, AccountNeverUpdatedMakesTheUserUpdateMandatory)
+{
+    createDb(programDb());
+    start();
+    sql({QStringLiteral("insert into user_local (id, login, heslo, remote_user_id, jmeno) values "
+                        "(gen_id(gen_user_local_id, 1), 'eva', 'heslo1', 1, 'Eva')")});
+    // A second account that has fetched its data: the start is not a first run.
+    sql({QStringLiteral("update user_remote set vychozi=0 where id=1"),
+         QStringLiteral("insert into user_remote (id, login, heslo, first_akt, vychozi) values "
+                        "(gen_id(gen_user_remote_id, 1), 'druhy', 'x', 1, 1)")});
+    start();
+    ASSERT_EQ(form->FirstAktState, 0);
+    form->show();
+    login(QStringLiteral("eva"), QStringLiteral("heslo1"));
+    ASSERT_TRUE(form->UserInfo.Logged);
+    EXPECT_EQ(form->UserInfo.RU_ID, 1);
+    EXPECT_EQ(form->FirstAktState, 2);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Vzdálený uživatel ješte nebyl aktualizován.\rJe potřeba "
+                                                        "provést povinnou aktualizaci uživatele.")});
+    EXPECT_EQ(queuedTexts(), QStringList{QStringLiteral("Akt. uživatele")});
+    ASSERT_TRUE(form->AktWindow);
+    auto *akt = qobject_cast<TFAktPlaceholder *>(form->AktWindow.data());
+    ASSERT_NE(akt, nullptr);
+    ASSERT_EQ(akt->ListViewAkce()->topLevelItemCount(), 1);
+    EXPECT_EQ(akt->ListViewAkce()->topLevelItem(0)->text(0), QStringLiteral("Akt. uživatele"));
+
+    form->CommandList()->UpdateAll();
+    EXPECT_FALSE(form->Command(QStringLiteral("ActionBase"))->isEnabled());
+    EXPECT_FALSE(form->Command(QStringLiteral("OpenZbozi"))->isEnabled());
+    EXPECT_TRUE(form->Command(QStringLiteral("Transfer"))->isEnabled());
+    EXPECT_TRUE(form->Command(QStringLiteral("Users"))->isEnabled());
+    EXPECT_TRUE(form->Command(QStringLiteral("Logout"))->isEnabled());
+
+    // State 4 (the first-run update has finished): nobody logged in, but the
+    // first-run commands and the logout stay open.
+    form->ExecuteCommand(QStringLiteral("Logout"));
+    form->FirstAktState = 4;
+    form->CommandList()->UpdateAll();
+    EXPECT_TRUE(form->Command(QStringLiteral("Transfer"))->isEnabled());
+    EXPECT_TRUE(form->Command(QStringLiteral("Logout"))->isEnabled());
+    EXPECT_FALSE(form->Command(QStringLiteral("ActionA"))->isEnabled());
+    form->ExecuteCommand(QStringLiteral("Logout"));
+    EXPECT_EQ(form->FirstAktState, 0);
+    EXPECT_TRUE(form->PanelLogin->isVisible());
+    EXPECT_EQ(queuedTexts(), QStringList{QStringLiteral("Akt. uživatele")}) << "logout keeps the queue";
+}
+
+SHELL_BOTH_MODES(Session);
+
+// The queuing commands.
+class Queuing : public ShellDb
+{
+protected:
+    void SetUp() override
+    {
+        ShellDb::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        startReady();
+        form->show();
+        login(QStringLiteral("jan"), QStringLiteral("tajne"));
+        ASSERT_TRUE(form->UserInfo.Logged);
+    }
+};
+
+TEST_P(Queuing, UpdateAllQueuesSevenRequestsInOrder)
+{
+    ASSERT_TRUE(form->ExecuteCommand(QStringLiteral("ActionAktAll")));
+    EXPECT_EQ(form->Akce.Kinds(), (QList<int>{10, 16, 17, 30, 7, 20, 24}));
+    EXPECT_EQ(queuedTexts(), (QStringList{QStringLiteral("Akt. sortimentu"), QStringLiteral("Akt. rabatů"),
+                                          QStringLiteral("Akt. obj. položek"), QStringLiteral("Akt. faktur"),
+                                          QStringLiteral("Akt. ceníku"), QStringLiteral("Akt. statistik"),
+                                          QStringLiteral("Akt. uživatele")}));
+    // Never-updated topics send null.
+    EXPECT_EQ(form->Akce.Items(0)->Params(),
+              (QStringList{QStringLiteral("datum=null"), QStringLiteral("datum_kat=null")}));
+    EXPECT_EQ(form->Akce.Items(3)->Params(), QStringList{QStringLiteral("datum=null")});
+    EXPECT_EQ(form->Akce.Items(5)->Params(), QStringList{QStringLiteral("datum=null")});
+    EXPECT_TRUE(form->Akce.Items(1)->Params().isEmpty());
+    // The placeholder of the update window lists them.
+    auto *akt = qobject_cast<TFAktPlaceholder *>(form->AktWindow.data());
+    ASSERT_NE(akt, nullptr);
+    EXPECT_EQ(akt->ListViewAkce()->topLevelItemCount(), 7);
+    EXPECT_EQ(form->MdiArea()->subWindowList().size(), 2) << "one update window besides the dates panel";
+}
+
+TEST_P(Queuing, BaseTwiceQueuesOnceAndDatesAreQuoted)
+{
+    sql({QStringLiteral("update aktualizace set datum_remote='12.03.2009 14:05:00' where id_cis_akt=1 and id_ur=1"),
+         QStringLiteral("update aktualizace set datum_remote='01.02.2009 00:00:00' where id_cis_akt=7 and id_ur=1")});
+    if (queryInt(QStringLiteral("select count(*) from aktualizace where id_ur=1 and id_cis_akt in (1,7)")) < 2) {
+        // The bookkeeping rows are made on first use: ask once, then date them.
+        form->GetLastUpdateDate(1, true);
+        form->GetLastUpdateDate(7, true);
+        sql({QStringLiteral("update aktualizace set datum_remote='12.03.2009 14:05:00' where id_cis_akt=1 and "
+                            "id_ur=1"),
+             QStringLiteral("update aktualizace set datum_remote='01.02.2009 00:00:00' where id_cis_akt=7 and "
+                            "id_ur=1")});
+    }
+    form->ExecuteCommand(QStringLiteral("ActionBase"));
+    form->ExecuteCommand(QStringLiteral("ActionBase"));
+    EXPECT_EQ(form->Akce.Kinds(), QList<int>{10});
+    EXPECT_EQ(form->Akce.Items(0)->Params(), (QStringList{QStringLiteral("datum='12.03.2009 14:05:00'"),
+                                                          QStringLiteral("datum_kat='01.02.2009'")}));
+    EXPECT_EQ(form->GetLastUpdateDate(1, false), QStringLiteral("12.03.2009 14:05:00"));
+    EXPECT_EQ(form->GetLastUpdateDate(3, true), QStringLiteral("null"));
+
+    form->ExecuteCommand(QStringLiteral("ActionAktPrg"));
+    EXPECT_EQ(form->Akce.Items(1)->TEXT(), QStringLiteral("Akt. verze programu"));
+    EXPECT_EQ(form->Akce.Items(1)->Params(), QStringList{QStringLiteral("version=%1").arg(ProgramVersionNumber())});
+}
+
+TEST_P(Queuing, SendAllOrdersQueuesSendAndConfirmPerOrder)
+{
+    form->ExecuteCommand(QStringLiteral("ActionSendAllObj"));
+    EXPECT_EQ(boxes.texts().last(), QStringLiteral("Nemáte žádné neodeslané objednávky."));
+    EXPECT_EQ(form->Akce.Count(), 0);
+
+    sql({QStringLiteral("insert into objednavka (id, user_remote_id, dokonceno) values (5, 1, 0)"),
+         QStringLiteral("insert into objednavka (id, user_remote_id, dokonceno) values (8, 1, 0)"),
+         QStringLiteral("insert into objednavka (id, user_remote_id, dokonceno) values (9, 1, 1)")});
+    form->ExecuteCommand(QStringLiteral("ActionSendAllObj"));
+    EXPECT_EQ(form->Akce.Kinds(), (QList<int>{50, 51, 50, 51}));
+    EXPECT_EQ(queuedTexts(), (QStringList{QStringLiteral("Odeslání objednávky č.5"),
+                                          QStringLiteral("Potvrzení objednávky č.5"),
+                                          QStringLiteral("Odeslání objednávky č.8"),
+                                          QStringLiteral("Potvrzení objednávky č.8")}));
+    EXPECT_EQ(form->Akce.Items(3)->Params(), QStringList{QStringLiteral("obj_id=8")});
+    EXPECT_TRUE(form->AktWindow);
+
+    // With the order editor open the command only says so.
+    QWidget editor;
+    form->ObjZboziWindow = &editor;
+    boxes.messages.clear();
+    form->Akce.Clear();
+    form->ExecuteCommand(QStringLiteral("ActionSendAllObj"));
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Je potřeba uzavřít okno s rozpracovanou objednávkou!")});
+    EXPECT_EQ(form->Akce.Count(), 0);
+    form->ObjZboziWindow = nullptr;
+}
+
+TEST_P(Queuing, CloseQueryRefusesWhileAnOrderIsAtTheSupplier)
+{
+    sql({QStringLiteral("insert into objednavka (id, user_remote_id, dokonceno, el_n) values "
+                        "(21, 1, 0, 7001)")});
+    boxes.messages.clear();
+    EXPECT_FALSE(form->close());
+    ASSERT_GE(boxes.messages.size(), 1);
+    EXPECT_EQ(boxes.messages[0].kind, MessageKind::Warning);
+    EXPECT_EQ(boxes.messages[0].text, QStringLiteral("Existuje objednávka, která je ve fázi rozpracovanosti u "
+                                                     "dodavatele.\rJe potřeba ji dokončit."));
+    EXPECT_TRUE(form->IsConnected());
+
+    // Finished at the supplier: the usual question decides.
+    sql({QStringLiteral("update objednavka set dokonceno=1 where id=21")});
+    boxes.messages.clear();
+    boxes.yesNo = {false};
+    EXPECT_FALSE(form->close());
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Přejete si ukončit aplikaci?")});
+    boxes.yesNo = {true};
+    EXPECT_TRUE(form->close());
+    EXPECT_FALSE(form->IsConnected()) << "closing closes the connection";
+}
+
+SHELL_BOTH_MODES(Queuing);
+
+} // namespace

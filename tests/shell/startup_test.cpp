@@ -1,0 +1,140 @@
+// Finding the database at start-up, and the export path registration.
+#include "core/identity.h"
+#include "shell/startup.h"
+#include "tests/support/testsupport.h"
+#include "tests/widgets/guitest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A program folder and a per-user folder of their own for each test.
+class StartupName : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        root = testsupport::ScratchFile(QStringLiteral("start"));
+        QDir().mkpath(root + QStringLiteral("/bin/db"));
+        QDir().mkpath(root + QStringLiteral("/appdata/ORBELINQORV/db"));
+        SetProgramFileOverride(root + QStringLiteral("/bin/orbelin-desk"));
+        savedAppData = qgetenv("APPDATA");
+        qputenv("APPDATA", (root + QStringLiteral("/appdata")).toUtf8());
+    }
+    void TearDown() override
+    {
+        SetProgramFileOverride(QString());
+        if (savedAppData.isNull())
+            qunsetenv("APPDATA");
+        else
+            qputenv("APPDATA", savedAppData);
+    }
+    static void touch(const QString &path)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    QString programDb() const { return root + QStringLiteral("/bin/db/OFF.fbd"); }
+    QString userDb() const { return root + QStringLiteral("/appdata/ORBELINQORV/db/OFF.fbd"); }
+
+    QString root;
+    QByteArray savedAppData;
+    guitest::RecordingMessages boxes;
+};
+
+TEST_F(StartupName, CommandLineAndSettingsAreUsedUnchanged)
+{
+    touch(programDb());
+    struct Case {
+        QStringList args;
+        QString fbdbPath;
+        bool localFb;
+        QString expected;
+        DbNameSource source;
+    };
+    const Case cases[] = {
+        // The first argument wins over the settings file; never checked, renamed or prefixed.
+        {{QStringLiteral("/nowhere/x.gdb"), QStringLiteral("second")}, QStringLiteral("/other/OFF.fbd"), false,
+         QStringLiteral("/nowhere/x.gdb"), DbNameSource::CommandLine},
+        {{QStringLiteral("server:/data/OFF.fbd")}, QString(), true, QStringLiteral("server:/data/OFF.fbd"),
+         DbNameSource::CommandLine},
+        // FBDBPath is taken as it is, with LocalFB 1 as well as without.
+        {{}, QStringLiteral("/srv/OFF.fbd"), true, QStringLiteral("/srv/OFF.fbd"), DbNameSource::SettingsFile},
+        {{}, QStringLiteral("/srv/OFF.fbd"), false, QStringLiteral("/srv/OFF.fbd"), DbNameSource::SettingsFile},
+    };
+    for (const Case &c : cases) {
+        const auto r = ResolveDatabaseName(c.args, c.fbdbPath, c.localFb);
+        ASSERT_TRUE(r.has_value()) << c.expected.toStdString();
+        EXPECT_EQ(r->name, c.expected);
+        EXPECT_EQ(r->source, c.source);
+        EXPECT_FALSE(r->renamedTwin);
+    }
+    EXPECT_TRUE(boxes.messages.isEmpty());
+}
+
+TEST_F(StartupName, DefaultFileInTheProgramFolderThenTheUserFolder)
+{
+    touch(userDb());
+    auto r = ResolveDatabaseName({}, QString(), true);
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->name, userDb());
+    EXPECT_EQ(r->source, DbNameSource::UserFolder);
+
+    touch(programDb());
+    r = ResolveDatabaseName({}, QString(), true);
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->name, programDb()) << "the program folder comes first";
+    EXPECT_EQ(r->source, DbNameSource::ProgramFolder);
+
+    r = ResolveDatabaseName({}, QString(), false);
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->name, QStringLiteral("localhost:") + programDb()) << "without LocalFB through the server";
+}
+
+TEST_F(StartupName, GdbTwinIsRenamed)
+{
+    touch(root + QStringLiteral("/bin/db/OFF.gdb"));
+    const auto r = ResolveDatabaseName({}, QString(), false);
+    ASSERT_TRUE(r.has_value());
+    EXPECT_TRUE(r->renamedTwin);
+    EXPECT_EQ(r->name, QStringLiteral("localhost:") + programDb());
+    EXPECT_TRUE(QFileInfo::exists(programDb()));
+    EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/bin/db/OFF.gdb")));
+}
+
+TEST_F(StartupName, TwinInTheUserFolder)
+{
+    touch(root + QStringLiteral("/appdata/ORBELINQORV/db/OFF.gdb"));
+    const auto r = ResolveDatabaseName({}, QString(), true);
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->name, userDb());
+    EXPECT_TRUE(QFileInfo::exists(userDb()));
+}
+
+TEST_F(StartupName, NoFileAtAll)
+{
+    const auto r = ResolveDatabaseName({}, QString(), false);
+    EXPECT_FALSE(r.has_value());
+    ASSERT_EQ(boxes.messages.size(), 1);
+    EXPECT_EQ(boxes.messages[0].kind, MessageKind::Information);
+    EXPECT_EQ(boxes.messages[0].text, QStringLiteral("Database file does not exist."));
+}
+
+TEST(RegisterExportPath, WritesTheProgramFoldersExportTable)
+{
+    const QString sys = testsupport::ScratchFile(QStringLiteral("xdg-system"));
+    QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, sys);
+    SetProgramFileOverride(QStringLiteral("/opt/orbelin/bin/orbelin-desk"));
+    const QString written = RegisterExportPath();
+    SetProgramFileOverride(QString());
+    ASSERT_FALSE(written.isEmpty());
+    EXPECT_EQ(written, sys + QStringLiteral("/Telmaro a.s./Orbelin.ini"));
+    QSettings read(written, QSettings::IniFormat);
+    EXPECT_EQ(read.value(QStringLiteral("Export")).toString(), QStringLiteral("/opt/orbelin/bin/export.db"));
+}
+
+} // namespace
