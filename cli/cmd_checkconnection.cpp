@@ -2,6 +2,9 @@
 // supplier's server, prints the log as the update window shows it, logs out.
 #include "cli/commands.h"
 #include "core/settings.h"
+#include "fb/database.h"
+#include "fb/storedproc.h"
+#include "fb/transaction.h"
 #include "protocol/errors.h"
 #include "protocol/session.h"
 
@@ -34,8 +37,30 @@ private:
     bool colour_;
 };
 
-const char kUsage[] = "check-connection --host HOST [--port PORT] --login LOGIN [--password-file FILE | "
-                      "--password-stdin] [--token TOKEN]";
+const char kUsage[] = "check-connection (--db DATABASE --account ID | --host HOST [--port PORT] --login LOGIN "
+                      "[--password-file FILE | --password-stdin]) [--token TOKEN]";
+
+// The connection data of remote account id (USER_REMOTE_S_LH), read in a
+// transaction of its own that is committed after use.
+RemoteAccountData readAccount(fb::Database &database, int id)
+{
+    fb::Transaction tr(database);
+    fb::StoredProc sp(tr, QStringLiteral("USER_REMOTE_S_LH"));
+    sp.param("ID").setInt(id);
+    sp.execute();
+    RemoteAccountData account;
+    const bool missing = sp.field("LOGIN").isNull() && sp.field("REMOTE_SERVER").isNull();
+    account.login = sp.field("LOGIN").toString();
+    account.password = sp.field("HESLO").toString();
+    account.server = sp.field("REMOTE_SERVER").toString();
+    account.port = sp.field("REMOTE_PORT").isNull() ? ServerConnection::kDefaultPort : sp.field("REMOTE_PORT").toInt();
+    tr.commit();
+    if (missing)
+        throw ProtocolError(QStringLiteral("Vzdálený účet %1 v databázi není.").arg(id));
+    if (account.server.trimmed().isEmpty())
+        throw ProtocolError(QStringLiteral("Vzdálený účet %1 nemá zadán server.").arg(id));
+    return account;
+}
 
 int runCheckConnection(const QStringList &args, QTextStream &out, QTextStream &err)
 {
@@ -43,6 +68,8 @@ int runCheckConnection(const QStringList &args, QTextStream &out, QTextStream &e
     QByteArray token;
     QString passwordFile;
     bool passwordStdin = false;
+    QString databaseName;
+    int accountId = -1;
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args.at(i);
         const bool hasValue = i + 1 < args.size();
@@ -63,23 +90,33 @@ int runCheckConnection(const QStringList &args, QTextStream &out, QTextStream &e
             passwordStdin = true;
         } else if (a == QLatin1String("--token") && hasValue) {
             token = args.at(++i).toLatin1();
-        } else if (a == QLatin1String("--db") || a == QLatin1String("--account")) {
-            err << "orbelin check-connection: reading the account from a database is not available yet; "
-                   "give --host, --port and --login\n";
-            return 2;
+        } else if (a == QLatin1String("--db") && hasValue) {
+            databaseName = args.at(++i);
+        } else if (a == QLatin1String("--account") && hasValue) {
+            bool ok = false;
+            accountId = args.at(++i).toInt(&ok);
+            if (!ok) {
+                err << "orbelin check-connection: bad account id " << args.at(i) << '\n';
+                return 2;
+            }
         } else {
             err << "usage: orbelin " << kUsage << '\n';
             return 2;
         }
     }
-    if (account.server.isEmpty() || account.login.isEmpty()) {
+    const bool fromDatabase = !databaseName.isEmpty() || accountId >= 0;
+    if (fromDatabase ? (databaseName.isEmpty() || accountId < 0 || !account.server.isEmpty() ||
+                        !account.login.isEmpty())
+                     : (account.server.isEmpty() || account.login.isEmpty())) {
         err << "usage: orbelin " << kUsage << '\n';
         return 2;
     }
     // The password never goes on the command line, where every user could see
     // it: a file (PASSWORD=... or the bare password on its first line), standard
     // input, or the environment variable ORBELIN_PASSWORD.
-    if (!passwordFile.isEmpty()) {
+    if (fromDatabase) {
+        // The account's own stored password is used.
+    } else if (!passwordFile.isEmpty()) {
         QFile f(passwordFile);
         if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
             err << "orbelin check-connection: cannot read " << passwordFile << ": " << f.errorString() << '\n';
@@ -99,15 +136,27 @@ int runCheckConnection(const QStringList &args, QTextStream &out, QTextStream &e
 
     TerminalLog log(out, isatty(fileno(stdout)) == 1);
     ServerSession session(&log);
-    session.SetAccount(account);
+    fb::Database database;
+    if (fromDatabase) {
+        try {
+            database.attach(databaseName, GetDatabaseCredentials());
+        } catch (const std::exception &e) {
+            err << "orbelin check-connection: " << QString::fromUtf8(e.what()) << '\n';
+            return 1;
+        }
+        session.SetAccountSource([&database, accountId] { return readAccount(database, accountId); });
+    } else {
+        session.SetAccount(account);
+    }
     if (!token.isEmpty())
         session.SetToken(token);
     try {
         session.OpenSession();
-    } catch (const ProtocolError &e) {
+    } catch (const std::exception &e) {
         session.CloseSession();
         out.flush();
-        QString text = e.Text();
+        const auto *protocolError = dynamic_cast<const ProtocolError *>(&e);
+        QString text = protocolError ? protocolError->Text() : QString::fromUtf8(e.what());
         text.replace(QLatin1String("\n\r"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
         err << "orbelin check-connection: " << text << '\n';
         return 1;

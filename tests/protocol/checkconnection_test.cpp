@@ -1,5 +1,6 @@
 // orbelin check-connection against the simulator program, both run as the
 // user runs them.
+#include "tests/db/dbtestsupport.h"
 #include "tests/support/testsupport.h"
 
 #include <QFile>
@@ -107,3 +108,65 @@ TEST_F(CheckConnection, MissingTokenIsAClearError)
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(r.err.contains(QStringLiteral("ServerToken"))) << r.err.toStdString();
 }
+
+// The account read from a database (USER_REMOTE_S_LH), in both modes.
+class CheckConnectionFromDatabase : public CheckConnection, public ::testing::WithParamInterface<testsupport::DbMode> {
+protected:
+    void SetUp() override
+    {
+        ORBELIN_REQUIRE_MODE(GetParam());
+        CheckConnection::SetUp();
+        const QString path = testsupport::ScratchFile(QStringLiteral("accounts.fdb"));
+        ASSERT_TRUE(QFile::copy(dbtest::TemplateDatabase(), path));
+        dbtest::MakeShareable(path);
+        name = testsupport::DbName(GetParam(), path);
+        fb::Database database;
+        database.attach(name, testsupport::Credentials(GetParam()));
+        fb::Transaction tr(database);
+        fb::Statement q(tr, QStringLiteral("UPDATE USER_REMOTE SET LOGIN = :LOGIN, HESLO = :HESLO, "
+                                           "REMOTE_SERVER = :SERVER, REMOTE_PORT = :PORT WHERE ID = 1"));
+        q.param("LOGIN").setText(QStringLiteral("jan"));
+        q.param("HESLO").setText(QStringLiteral("Heslo příliš"));
+        q.param("SERVER").setText(QStringLiteral("127.0.0.1"));
+        q.param("PORT").setInt(port.toInt());
+        q.execute();
+        tr.commit();
+        database.detach();
+    }
+
+    Result runDb(const QString &account)
+    {
+        QProcess cli;
+        const DatabaseCredentials c = testsupport::Credentials(GetParam());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ISC_USER"), c.user);
+        env.insert(QStringLiteral("ISC_PASSWORD"), c.password);
+        cli.setProcessEnvironment(env);
+        cli.start(QStringLiteral(ORBELIN_CLI_PROGRAM),
+                  {QStringLiteral("check-connection"), QStringLiteral("--db"), name, QStringLiteral("--account"),
+                   account, QStringLiteral("--token"), QStringLiteral("ORBELIN-TEST-01")});
+        EXPECT_TRUE(cli.waitForFinished(30000));
+        return {cli.exitCode(), QString::fromUtf8(cli.readAllStandardOutput()),
+                QString::fromUtf8(cli.readAllStandardError())};
+    }
+
+    QString name;
+};
+
+TEST_P(CheckConnectionFromDatabase, UsesTheStoredAccount)
+{
+    const Result r = runDb(QStringLiteral("1"));
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    const QStringList lines = withoutStamps(r.out);
+    EXPECT_TRUE(lines.contains(QStringLiteral("Welcome Jan Novák"))) << r.out.toStdString();
+    EXPECT_EQ(lines.last(), QStringLiteral("Exit"));
+}
+
+TEST_P(CheckConnectionFromDatabase, UnknownAccountIsAClearError)
+{
+    const Result r = runDb(QStringLiteral("99"));
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Vzdálený účet 99 v databázi není."))) << r.err.toStdString();
+}
+
+DB_INSTANTIATE(CheckConnectionFromDatabase);
