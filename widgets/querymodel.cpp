@@ -92,7 +92,12 @@ QString DefaultText(const QVariant &v)
         return v.toTime().toString(QStringLiteral("hh:mm:ss"));
     case QMetaType::Double:
     case QMetaType::Float:
-        return QLocale().toString(v.toDouble(), 'f', QLocale::FloatingPointShortest);
+    {
+        // The workstation's decimal separator, no thousands grouping.
+        QLocale locale;
+        locale.setNumberOptions(QLocale::OmitGroupSeparator);
+        return locale.toString(v.toDouble(), 'f', QLocale::FloatingPointShortest);
+    }
     default:
         return v.toString();
     }
@@ -130,12 +135,14 @@ void QueryModel::addCalculatedField(const QString &name, const QString &label, c
     f.calc = calc;
     m_calcDecl.append(f);
     if (isOpen()) {
+        m_announcing = true;
         beginResetModel();
         Field g = f;
         applyExtras(g);
         m_fields.append(g);
         rebuildFieldIndex();
         endResetModel();
+        m_announcing = false;
     }
 }
 
@@ -265,6 +272,7 @@ void QueryModel::open()
         close();
         throw;
     }
+    m_announcing = true;
     beginResetModel();
     m_rows.clear();
     m_cursor = std::move(st);
@@ -279,6 +287,7 @@ void QueryModel::open()
     fetchRows(m_batch, m_rows);
     m_current = m_rows.isEmpty() ? -1 : 0;
     endResetModel();
+    m_announcing = false;
     emit stateChanged(m_state);
     emit opened();
     emit currentRowChanged(m_current);
@@ -287,6 +296,7 @@ void QueryModel::open()
 void QueryModel::close()
 {
     const bool wasOpen = isOpen();
+    m_announcing = true;
     beginResetModel();
     m_cursor.reset();
     m_rows.clear();
@@ -294,6 +304,7 @@ void QueryModel::close()
     m_state = State::Inactive;
     m_insertedRow = false;
     endResetModel();
+    m_announcing = false;
     if (wasOpen) {
         emit stateChanged(m_state);
         emit closed();
@@ -353,7 +364,7 @@ bool QueryModel::canFetchMore(const QModelIndex &parent) const
 
 void QueryModel::fetchMore(const QModelIndex &parent)
 {
-    if (parent.isValid() || !m_cursor)
+    if (parent.isValid() || !m_cursor || m_announcing)
         return;
     // Read first, announce after: the number of new rows is known only then.
     QVector<Row> fetched;
@@ -361,9 +372,11 @@ void QueryModel::fetchMore(const QModelIndex &parent)
     if (added <= 0)
         return;
     const int before = int(m_rows.size());
+    m_announcing = true;
     beginInsertRows(QModelIndex(), before, before + added - 1);
     m_rows.append(fetched);
     endInsertRows();
+    m_announcing = false;
     if (m_current < 0) {
         m_current = 0;
         emit currentRowChanged(m_current);
@@ -572,9 +585,11 @@ bool QueryModel::insert()
         gen.close();
     }
     const int at = m_current < 0 ? 0 : m_current;
+    m_announcing = true;
     beginInsertRows(QModelIndex(), at, at);
     m_rows.insert(at, row);
     endInsertRows();
+    m_announcing = false;
     m_editOld = Row(m_fields.size());
     m_insertedRow = true;
     m_current = at;
@@ -666,9 +681,11 @@ void QueryModel::cancel()
         return;
     if (m_state == State::Insert) {
         const int at = m_current;
+        m_announcing = true;
         beginRemoveRows(QModelIndex(), at, at);
         m_rows.removeAt(at);
         endRemoveRows();
+        m_announcing = false;
         m_insertedRow = false;
         setState(State::Browse);
         m_current = m_rows.isEmpty() ? -1 : qMin(at, int(m_rows.size()) - 1);
@@ -701,9 +718,11 @@ bool QueryModel::remove()
         st.execute();
     }
     const int at = m_current;
+    m_announcing = true;
     beginRemoveRows(QModelIndex(), at, at);
     m_rows.removeAt(at);
     endRemoveRows();
+    m_announcing = false;
     m_current = m_rows.isEmpty() ? -1 : qMin(at, int(m_rows.size()) - 1);
     emit currentRowChanged(m_current);
     if (afterDelete)

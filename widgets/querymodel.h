@@ -269,4 +269,8 @@ private:
     QString m_writeOnlyField;
     Row m_editOld;          // values of the row before editing
     bool m_insertedRow = false;
+    // Set while the model announces a change: a fetchMore() asked for from a
+    // slot of that announcement waits for the next call (views ask again as
+    // they scroll), so that no insertion starts inside another change.
+    bool m_announcing = false;
 };
