@@ -444,6 +444,12 @@ TEST_P(Orders, CancelledAndDeletedLinesReachTheSupplier)
     EXPECT_EQ(testObjednavat(order), 0);
     exec({QStringLiteral("update objednavka set neevidovat = 1 where id = %1").arg(order)});
     EXPECT_EQ(testObjednavat(order), 1);
+
+    // Every line deleted: an empty send, and then nothing is left to send.
+    exec({QStringLiteral("delete from obj_zbo where obj_id = %1").arg(order)});
+    EXPECT_EQ(testObjednavat(order), 1);
+    EXPECT_TRUE(send(order, 50, {}).empty());
+    EXPECT_EQ(testObjednavat(order), 0);
 }
 
 TEST_P(Orders, SupplierForgetsTheOrderAndCancellingWholeOrders)
