@@ -15,6 +15,9 @@ constexpr int kSliceMs = 100;
 // Qt's own read buffer: bounded so that a flooding peer cannot fill memory
 // behind the frame reader's back.
 constexpr qint64 kSocketBufferBytes = 1 << 20;
+// Writes are handed to the socket in pieces of this size, so that a big frame
+// is not copied whole into the socket's buffer.
+constexpr qint64 kWriteChunk = 1 << 20;
 
 bool isPeerClosed(QAbstractSocket::SocketError e)
 {
@@ -216,11 +219,26 @@ QByteArray ServerConnection::ReadFrame()
     return out;
 }
 
-void ServerConnection::waitForWritten(qint64 total)
+// Hands head and body to the socket a piece at a time (the first piece carries
+// the head, so that the length and the archive leave together) and waits until
+// everything has left. No progress for ReadTimeout() fails.
+void ServerConnection::writeAll(const QByteArray &head, const QByteArray &body)
 {
+    const qint64 total = head.size() + body.size();
+    qint64 queued = qMin<qint64>(kWriteChunk, body.size());
+    socket_->write(head + QByteArrayView(body).first(queued));
     QDeadlineTimer deadline(readTimeoutMs_);
     qint64 left = socket_->bytesToWrite();
-    while (left > 0) {
+    for (;;) {
+        if (left < kWriteChunk && queued < body.size()) {
+            const qint64 n = qMin<qint64>(kWriteChunk, body.size() - queued);
+            socket_->write(body.constData() + queued, n);
+            queued += n;
+            left = socket_->bytesToWrite();
+            continue;
+        }
+        if (left == 0)
+            return;
         if (socket_->state() != QAbstractSocket::ConnectedState) {
             const bool closed = isPeerClosed(socket_->error()) ||
                                 socket_->error() == QAbstractSocket::UnknownSocketError ||
@@ -240,8 +258,8 @@ void ServerConnection::waitForWritten(qint64 total)
         if (now != left) {
             left = now;
             deadline.setRemainingTime(readTimeoutMs_);
-            if (listener_ && total > 0)
-                listener_->TransferProgress(total - left, total, tag_);
+            if (listener_ && body.size() > 0)
+                listener_->TransferProgress(head.size() + queued - left, total, tag_);
         }
         events();
     }
@@ -251,8 +269,7 @@ void ServerConnection::WriteRaw(const QByteArray &bytes)
 {
     if (!Connected())
         throw ConnectionClosedError();
-    socket_->write(bytes);
-    waitForWritten(0);
+    writeAll(bytes, QByteArray());
 }
 
 void ServerConnection::WriteFrame(const QByteArray &archive)
@@ -268,13 +285,11 @@ void ServerConnection::WriteFrame(const QByteArray &archive)
     }
     if (archive.size() > qint64(0xFFFFFFFFu))
         throw FrameError(QStringLiteral("Dokument je příliš velký pro jeden rámec (%1 bajtů).").arg(archive.size()));
-    QByteArray frame(4, Qt::Uninitialized);
-    qToBigEndian<quint32>(static_cast<quint32>(archive.size()), frame.data());
-    frame.append(archive);
+    QByteArray head(4, Qt::Uninitialized);
+    qToBigEndian<quint32>(static_cast<quint32>(archive.size()), head.data());
     if (listener_)
-        listener_->TransferBegin(frame.size(), tag_);
-    socket_->write(frame);
-    waitForWritten(frame.size());
+        listener_->TransferBegin(head.size() + archive.size(), tag_);
+    writeAll(head, archive);
     if (listener_)
         listener_->TransferEnd(tag_);
 }

@@ -84,7 +84,7 @@ public:
 private:
     void waitForData();
     void readAvailableInto(QByteArray &out, qint64 n);
-    void waitForWritten(qint64 total);
+    void writeAll(const QByteArray &head, const QByteArray &body);
     [[noreturn]] void throwReadFailure();
     void status(const QString &text);
     void events();

@@ -67,15 +67,16 @@ int main(int argc, char **argv)
                 return usage(err);
             }
         }
-        SupplierSimulator sim(config);
-        sim.Start(static_cast<quint16>(port));
-        out << "listening on 127.0.0.1:" << sim.Port() << Qt::endl;
-        // Serve until a signal ends the process.
+        // Serve until a signal ends the process; blocked before the threads
+        // start, so that this thread alone takes it.
         sigset_t set;
         sigemptyset(&set);
         sigaddset(&set, SIGINT);
         sigaddset(&set, SIGTERM);
         pthread_sigmask(SIG_BLOCK, &set, nullptr);
+        SupplierSimulator sim(config);
+        sim.Start(static_cast<quint16>(port));
+        out << "listening on 127.0.0.1:" << sim.Port() << Qt::endl;
         int sig = 0;
         sigwait(&set, &sig);
         sim.Stop();
