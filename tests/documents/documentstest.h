@@ -10,7 +10,7 @@
 
 inline QByteArray FixtureBytes(const char *name)
 {
-    QFile file(testsupport::SourceDir() + QStringLiteral("/tests/data/documents/") + QString::fromUtf8(name));
+    QFile file(QStringLiteral(ORBELIN_DOCUMENTS_FIXTURES "/") + QString::fromUtf8(name));
     if (!file.open(QIODevice::ReadOnly))
         ADD_FAILURE() << "missing fixture " << name;
     return file.readAll();

@@ -1,0 +1,177 @@
+// orbelin fetch KIND --out FILE: asks the supplier's server for one kind of data
+// and saves the data document as it came, without applying it (for support, and
+// to look at what a server sends).
+#include "cli/commands.h"
+#include "core/identity.h"
+#include "core/settings.h"
+#include "protocol/errors.h"
+#include "protocol/session.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <cstdio>
+#include <map>
+
+namespace {
+
+// The kinds a data request can name, with the caption the update window uses.
+struct FetchKind {
+    int id;
+    const char *name;
+    const char *caption;
+};
+const FetchKind kKinds[] = {
+    {7, "cenik", "Akt. ceníku"},          {10, "sortiment", "Akt. sortimentu"},    {12, "program", "Akt. verze programu"},
+    {15, "rabaty", "Akt. rabatů (starých)"}, {16, "rabats", "Akt. rabatů"},        {17, "evidpol", "Akt. obj. položek"},
+    {20, "statistiky", "Akt. statistik"},  {24, "uzivatel", "Akt. uživatele"},     {30, "faktury", "Akt. faktur"},
+    {101, "remotesql", "RemoteSQL"},
+};
+
+const char kUsage[] = "fetch KIND --out FILE --host HOST [--port PORT] --login LOGIN [--password-file FILE | "
+                      "--password-stdin] [--token TOKEN] [--since DD.MM.YYYY[ HH:NN:SS]] [--param NAME=VALUE]...";
+
+// Log lines of the session go to standard error, so that nothing mixes with
+// what a script reads from standard output.
+class ErrorLog : public SessionListener
+{
+public:
+    explicit ErrorLog(QTextStream &err) : err_(err) {}
+    void WriteLog(const QString &text, LogColor, bool) override
+    {
+        err_ << LogLineText(QDateTime::currentDateTime(), text) << '\n';
+        err_.flush();
+    }
+
+private:
+    QTextStream &err_;
+};
+
+const FetchKind *findKind(const QString &text)
+{
+    for (const FetchKind &k : kKinds)
+        if (text == QLatin1String(k.name) || text == QString::number(k.id))
+            return &k;
+    return nullptr;
+}
+
+QString kindList()
+{
+    QStringList names;
+    for (const FetchKind &k : kKinds)
+        names << QStringLiteral("%1 (%2)").arg(QLatin1String(k.name)).arg(k.id);
+    return names.join(QLatin1String(", "));
+}
+
+QString firstLine(QFile &file)
+{
+    return QString::fromUtf8(file.readLine()).remove(QLatin1Char('\n')).remove(QLatin1Char('\r'));
+}
+
+int runFetch(const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    const auto fail = [&err](const QString &text, int code) {
+        err << "orbelin fetch: " << text << '\n';
+        return code;
+    };
+    if (args.isEmpty() || !findKind(args.first()))
+        return fail(QStringLiteral("KIND is one of %1\nusage: orbelin %2").arg(kindList(), QLatin1String(kUsage)), 2);
+    const FetchKind &kind = *findKind(args.first());
+
+    RemoteAccountData account;
+    QString outFile, passwordFile, token, since, port;
+    bool passwordStdin = false;
+    QStringList params;
+    const std::map<QString, QString *> valued = {{QStringLiteral("--out"), &outFile},
+                                                  {QStringLiteral("--host"), &account.server},
+                                                  {QStringLiteral("--port"), &port},
+                                                  {QStringLiteral("--login"), &account.login},
+                                                  {QStringLiteral("--password-file"), &passwordFile},
+                                                  {QStringLiteral("--token"), &token},
+                                                  {QStringLiteral("--since"), &since}};
+    for (int i = 1; i < args.size(); ++i) {
+        const auto target = valued.find(args.at(i));
+        if (target != valued.end() && i + 1 < args.size())
+            *target->second = args.at(++i);
+        else if (args.at(i) == QLatin1String("--param") && i + 1 < args.size() && args.at(i + 1).contains(QLatin1Char('=')))
+            params << args.at(++i);
+        else if (args.at(i) == QLatin1String("--password-stdin"))
+            passwordStdin = true;
+        else
+            return fail(QStringLiteral("unexpected %1\nusage: orbelin %2").arg(args.at(i), QLatin1String(kUsage)), 2);
+    }
+    if (outFile.isEmpty() || account.server.isEmpty() || account.login.isEmpty())
+        return fail(QStringLiteral("--out, --host and --login are needed\nusage: orbelin %1").arg(QLatin1String(kUsage)), 2);
+    if (!port.isEmpty()) {
+        bool ok = false;
+        account.port = port.toInt(&ok);
+        if (!ok || account.port <= 0 || account.port > 65535)
+            return fail(QStringLiteral("bad port %1").arg(port), 2);
+    }
+    // The password never goes on the command line: a file, standard input, or
+    // the environment variable ORBELIN_PASSWORD.
+    if (!passwordFile.isEmpty()) {
+        QFile f(passwordFile);
+        if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+            return fail(QStringLiteral("cannot read %1: %2").arg(passwordFile, f.errorString()), 1);
+        account.password = ReadPasswordFile(passwordFile);
+        if (account.password.isEmpty())
+            account.password = firstLine(f);
+    } else if (passwordStdin) {
+        QFile in;
+        if (in.open(stdin, QIODevice::ReadOnly | QIODevice::Text))
+            account.password = firstLine(in);
+    } else {
+        account.password = qEnvironmentVariable("ORBELIN_PASSWORD");
+    }
+
+    // The parameters the update window puts into these requests: the "since"
+    // dates ("null" or a quoted date) and the program version.
+    const QString sinceValue = since.isEmpty() ? QStringLiteral("null") : QLatin1Char('\'') + since + QLatin1Char('\'');
+    QStringList lines;
+    if (kind.id == 10)
+        lines << QStringLiteral("datum=") + sinceValue << QStringLiteral("datum_kat=") + sinceValue;
+    if (kind.id == 20 || kind.id == 30)
+        lines << QStringLiteral("datum=") + sinceValue;
+    if (kind.id == 12)
+        lines << QStringLiteral("version=%1").arg(ProgramVersionNumber());
+    for (const QString &p : params) {
+        const QString name = p.section(QLatin1Char('='), 0, 0) + QLatin1Char('=');
+        lines.erase(std::remove_if(lines.begin(), lines.end(), [&](const QString &l) { return l.startsWith(name); }),
+                    lines.end());
+        lines << p;
+    }
+
+    ErrorLog log(err);
+    ServerSession session(&log);
+    session.SetAccount(account);
+    if (!token.isEmpty())
+        session.SetToken(token.toLatin1());
+    TRetStdXMLRec reply;
+    try {
+        session.OpenSession();
+        TIMessage request(kind.id, lines, QString::fromUtf8(kind.caption));
+        reply = session.RequestData(request);
+    } catch (const ProtocolError &e) {
+        session.CloseSession();
+        return fail(QString(e.Text()).replace(QLatin1String("\n\r"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n')), 1);
+    }
+    session.CloseSession();
+    if (!reply.document || reply.MessageCount != 1 || reply.message->GetID() != 0)
+        return fail(QStringLiteral("the server sent no data (%1): %2")
+                        .arg(reply.message ? reply.message->GetID() : 0)
+                        .arg(reply.message ? reply.message->GetTEXT() : QString()),
+                    1);
+
+    QSaveFile file(outFile);
+    const QByteArray bytes = reply.document->ToBytes();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        return fail(QStringLiteral("cannot write %1: %2").arg(outFile, file.errorString()), 1);
+    out << outFile << ": " << reply.document->Root().name() << ", " << bytes.size() << " bytes (entry "
+        << reply.document->FileName() << ")\n";
+    return 0;
+}
+
+} // namespace
+
+ORBELIN_CLI_COMMAND(fetch, {"fetch", kUsage, "ask the server for one kind of data and save the document unapplied",
+                            &runFetch});
