@@ -1,6 +1,7 @@
 #include "documents/binding.h"
 
 #include "core/exchangeformat.h"
+#include "documents/base64.h"
 #include "protocol/encoding.h"
 
 #include <charconv>
@@ -95,7 +96,7 @@ QByteArray OptionalDate::Write(Param v)
 Base64::Value Base64::Read(const Field &f)
 {
     // The text stays where the parser left it; only the decoded bytes are new.
-    auto bytes = Base64Decode(QByteArray::fromRawData(f.text.data(), qsizetype(f.text.size())));
+    auto bytes = DecodeBase64Strict(f.text);
     if (!bytes)
         FailConversion(f, "base64 text");
     return *std::move(bytes);

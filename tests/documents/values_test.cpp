@@ -163,6 +163,8 @@ TEST(Base64, PhotoTextsDecodeStrictly)
         {"", ""},          {"QQ==", "A"},      {"QUI=", "AB"},     {"QUJD", "ABC"}, {"QUJDRA==", "ABCD"},
         {"QQ=", nullptr},  {"QQ", nullptr},    {"Q===", nullptr},  {"QQ=A", nullptr}, {"QU JD", nullptr},
         {"QUJD&#10;", nullptr}, {"QUJD&#13;&#10;QQ==", nullptr}, {"QU_D", nullptr}, {"=QUJ", nullptr},
+        {"&#32;&#32;&#32;&#32;QUJD", nullptr}, {"QUJD&#32;&#32;&#32;&#32;", nullptr}, {"QUJD&#10;&#10;&#10;&#10;", nullptr},
+        {"QQ==QQ==", nullptr}, {"QUJDRA=A", nullptr}, {"////", "\xff\xff\xff"}, {"++++", "\xfb\xef\xbe"},
     };
     for (const Base64Case &c : cases) {
         const XmlDocumentPtr doc = FromText(
