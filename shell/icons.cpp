@@ -357,7 +357,7 @@ QPixmap BackgroundTile()
     f.setBold(true);
     f.setLetterSpacing(QFont::AbsoluteSpacing, 2);
     p.setFont(f);
-    p.setPen(QColor(0xd6, 0xdd, 0xe6));
+    p.setPen(QColor(0xdb, 0xe1, 0xe9));
     p.drawText(QRect(0, 18, 250, 30), Qt::AlignCenter, GetProductName());
     QFont small;
     small.setPixelSize(11);

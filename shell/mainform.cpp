@@ -841,6 +841,8 @@ void TMainForm::TransferExecute()
 {
     AktWindow = ShowMDIForm<TFAktPlaceholder>(m_mdi, QString(), true,
                                               [this] { return new TFAktPlaceholder(Akce); });
+    if (QMdiSubWindow *sub = MdiSubWindowOf(AktWindow))
+        sub->setWindowIcon(AktWindow->windowIcon());
 }
 
 void TMainForm::UsersExecute() { ShowUsersWindow(*this); }
