@@ -1,6 +1,7 @@
 #include "fb/database.h"
 
 #include "fb/fbapi.h"
+#include "fb/statement.h"
 #include "fb/transaction.h"
 #include "fb/win1250.h"
 
@@ -178,6 +179,9 @@ void Database::detach()
 {
     if (!m_attachment)
         return;
+    const std::vector<Statement *> statements = m_statements;
+    for (Statement *s : statements)
+        s->dropBeforeDetach();
     const std::vector<Transaction *> transactions = m_transactions;
     for (Transaction *t : transactions)
         t->dropAfterDetach();
@@ -194,6 +198,17 @@ void Database::registerTransaction(Transaction *t) { m_transactions.push_back(t)
 void Database::unregisterTransaction(Transaction *t)
 {
     m_transactions.erase(std::remove(m_transactions.begin(), m_transactions.end(), t), m_transactions.end());
+}
+
+void Database::registerStatement(Statement *s) { m_statements.push_back(s); }
+
+void Database::unregisterStatement(Statement *s)
+{
+    const auto it = std::find(m_statements.begin(), m_statements.end(), s);
+    if (it != m_statements.end()) {
+        *it = m_statements.back();
+        m_statements.pop_back();
+    }
 }
 
 void CreateEmptyDatabase(const QString &name, const DatabaseCredentials &credentials, const CreateOptions &options)

@@ -28,6 +28,7 @@ class IAttachment;
 namespace fb {
 
 class Transaction;
+class Statement;
 
 struct CreateOptions {
     // Page size of a new database in bytes (4096, 8192, 16384 or 32768).
@@ -56,9 +57,10 @@ public:
     // folder cannot be written or the server does not answer.
     void create(const QString &name, const DatabaseCredentials &credentials, const CreateOptions &options = {});
 
-    // Closes the connection. Active transactions made on this connection are
-    // rolled back first; statements are prepared again on their next use after
-    // a new attach. Nothing happens when not connected.
+    // Closes the connection. Open cursors are closed and statements freed,
+    // active transactions made on this connection are rolled back first;
+    // statements are prepared again on their next use after a new attach.
+    // Nothing happens when not connected.
     void detach();
 
     bool isConnected() const { return m_attachment != nullptr; }
@@ -76,13 +78,17 @@ public:
 
 private:
     friend class Transaction;
+    friend class Statement;
     void registerTransaction(Transaction *t);
     void unregisterTransaction(Transaction *t);
+    void registerStatement(Statement *s);
+    void unregisterStatement(Statement *s);
 
     Firebird::IAttachment *m_attachment = nullptr;
     QString m_name;
     quint64 m_generation = 0;
     std::vector<Transaction *> m_transactions;
+    std::vector<Statement *> m_statements;
 };
 
 // Creates an empty database at name (as Database::create) and detaches again.

@@ -391,6 +391,19 @@ struct Statement::Impl {
 
     ~Impl() { release(); }
 
+    // Frees the server-side statement, keeping the buffers and parameter values.
+    void releaseHandles()
+    {
+        if (stmt) {
+            stmt->free(status.get());
+            if (status.failed()) {
+                stmt->release();
+                status.clear();
+            }
+            stmt = nullptr;
+        }
+    }
+
     void release()
     {
         if (stmt) {
@@ -851,17 +864,24 @@ struct Statement::Impl {
 // ---------------------------------------------------------------------------
 // Statement
 
-Statement::Statement(Transaction &tr) : m_tr(&tr), d(std::make_unique<Impl>()) {}
+Statement::Statement(Transaction &tr) : m_tr(&tr), d(std::make_unique<Impl>())
+{
+    m_tr->database().registerStatement(this);
+}
 
 Statement::Statement(Transaction &tr, const QString &sql) : Statement(tr) { prepare(sql); }
 
 Statement::~Statement()
 {
     close();
-    if (d->generation != m_tr->database().generation() && d->stmt) {
-        d->stmt->release(); // the attachment it belonged to is gone
-        d->stmt = nullptr;
-    }
+    d->release();
+    m_tr->database().unregisterStatement(this);
+}
+
+void Statement::dropBeforeDetach()
+{
+    close();
+    d->releaseHandles(); // text and values stay: ensurePrepared() prepares again
 }
 
 void Statement::setTransaction(Transaction &tr)
@@ -877,10 +897,6 @@ bool Statement::isPrepared() const { return d->stmt && d->generation == m_tr->da
 void Statement::unprepare()
 {
     close();
-    if (d->stmt && d->generation != m_tr->database().generation()) {
-        d->stmt->release();
-        d->stmt = nullptr;
-    }
     d->release();
     m_sql.clear();
     m_preparedSql.clear();
@@ -1012,14 +1028,6 @@ void Statement::ensurePrepared()
     std::vector<char> blobSet = m.blobSet;
     std::unique_ptr<std::max_align_t[]> oldIn = std::move(m.inStore);
     const std::vector<Slot> oldSlots = m.inSlots;
-    if (m.stmt) {
-        m.stmt->release(); // it belonged to the old attachment
-        m.stmt = nullptr;
-    }
-    if (m_cursor) {
-        m_cursor->release();
-        m_cursor = nullptr;
-    }
     const QString sql = m_sql;
     unprepare();
     prepare(sql);

@@ -235,7 +235,11 @@ private:
     friend class Param;
     friend class Field;
     friend class StoredProc;
+    friend class Database;
     struct Impl;
+    // The connection is about to go: close the cursor and free the statement
+    // while the attachment still exists; the text stays for a new prepare.
+    void dropBeforeDetach();
     // Parameter values of other (prepared with the same parameters) into this one.
     void copyParamsFrom(const Statement &other);
     void ensurePrepared();

@@ -38,6 +38,9 @@ TEST_P(DatabaseTest, ReattachPreparesAgainAndDetachRollsBack)
     fb::Statement ins(tr, QStringLiteral("insert into t values (:id)"));
     ins.param("id").setInt(5);
     ins.execute();
+    fb::Statement open(tr, QStringLiteral("select rdb$relation_name from rdb$relations"));
+    open.execute();
+    ASSERT_TRUE(open.fetch()); // a cursor left open across the detach
     db.detach(); // the insert was not committed
     EXPECT_FALSE(db.isConnected());
     EXPECT_FALSE(tr.isActive());
@@ -51,6 +54,9 @@ TEST_P(DatabaseTest, ReattachPreparesAgainAndDetachRollsBack)
     ASSERT_TRUE(count.fetch());
     EXPECT_EQ(count.field(0).toInt(), 1);
     EXPECT_EQ(count.field(1).toInt(), 5);
+    open.execute();
+    EXPECT_TRUE(open.fetch());
+    db.detach(); // again with open cursors; the statements are destroyed afterwards
 }
 
 TEST_P(DatabaseTest, CreateRefusesAnExistingFile)

@@ -181,6 +181,60 @@ TEST_P(StatementTest, CommitRetainingKeepsTheTransactionUsable)
     count.execute();
     ASSERT_TRUE(count.fetch());
     EXPECT_EQ(count.field(0).toInt(), 1);
+
+    // An open cursor goes on after commit retaining (grids keep their rows).
+    ins.param("id").setInt(3);
+    ins.execute();
+    fb::Statement all(tr, QStringLiteral("select id from r order by id"));
+    all.execute();
+    ASSERT_TRUE(all.fetch());
+    EXPECT_EQ(all.field(0).toInt(), 1);
+    tr.commitRetaining();
+    ASSERT_TRUE(all.fetch());
+    EXPECT_EQ(all.field(0).toInt(), 3);
+    EXPECT_FALSE(all.fetch());
+}
+
+TEST_P(StatementTest, VariantValuesForGridModels)
+{
+    exec({"create table m (i integer, s varchar(20), n numeric(9,2), d date, b blob, t blob sub_type text)"});
+    fb::Transaction tr(db);
+    fb::Statement ins(tr, QStringLiteral("insert into m values (:i, :s, :n, :d, :b, :t)"));
+    const QVariantList values{QVariant(42),
+                              QVariant(QStringLiteral("Řeřicha")),
+                              QVariant(12.5),
+                              QVariant(QDateTime(QDate(2020, 2, 29), QTime(23, 59, 58))),
+                              QVariant(QByteArray("\0\1\2", 3)),
+                              QVariant(QStringLiteral("dlouhý text"))};
+    const QStringList names{QStringLiteral("i"), QStringLiteral("s"), QStringLiteral("n"),
+                            QStringLiteral("d"), QStringLiteral("b"), QStringLiteral("t")};
+    for (int k = 0; k < names.size(); ++k)
+        ins.bind(names[k], values[k]);
+    ins.execute();
+    for (int k = 0; k < names.size(); ++k)
+        ins.bind(names[k], QVariant());
+    ins.execute();
+
+    fb::Statement sel(tr, QStringLiteral("select * from m order by i nulls last"));
+    sel.execute();
+    ASSERT_TRUE(sel.fetch());
+    for (int k = 0; k < names.size(); ++k)
+        EXPECT_EQ(sel.value(names[k]), values[k]) << names[k].toStdString();
+    ASSERT_TRUE(sel.fetch());
+    for (int k = 0; k < names.size(); ++k)
+        EXPECT_FALSE(sel.value(k).isValid()) << k;
+    // Texts into number and date parameters are parsed, bad ones refused.
+    fb::Statement upd(tr, QStringLiteral("update m set n = :n, d = :d where i = 42"));
+    upd.param("n").setText(QStringLiteral("-3.14159"));
+    upd.param("d").setText(QStringLiteral("01.02.2003 04:05:06"));
+    upd.execute();
+    EXPECT_EQ(upd.rowsAffected(), 1);
+    EXPECT_THROW(upd.param("n").setText(QStringLiteral("12,5")), fb::Error);
+    EXPECT_THROW(upd.param("d").setText(QStringLiteral("zítra")), fb::Error);
+    sel.execute();
+    ASSERT_TRUE(sel.fetch());
+    EXPECT_EQ(sel.field("n").toString(), QStringLiteral("-3.14"));
+    EXPECT_EQ(sel.field("d").toDateTime(), QDateTime(QDate(2003, 2, 1), QTime(4, 5, 6)));
 }
 
 TEST_P(StatementTest, GuardRollsBackWhenAnExceptionLeaves)

@@ -1,0 +1,85 @@
+// `orbelin init-db PATH` as a user runs it: exit codes and what it prints.
+
+#include "tests/fb/fbtestsupport.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+using namespace fbtest;
+
+namespace {
+
+struct CliRun {
+    int code;
+    QString out;
+    QString err;
+};
+
+CliRun initDb(DbMode mode, const QString &name)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const DatabaseCredentials c = testsupport::Credentials(mode);
+    env.insert(QStringLiteral("ISC_USER"), c.user);
+    env.insert(QStringLiteral("ISC_PASSWORD"), c.password);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(ORBELIN_CLI_PATH), {QStringLiteral("init-db"), name});
+    if (!p.waitForFinished(60000))
+        return {-1, {}, QStringLiteral("did not finish")};
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+class InitDbTest : public ::testing::TestWithParam<DbMode>
+{
+};
+
+TEST_P(InitDbTest, CreatesAnEmptyDatabaseOnceThenRefuses)
+{
+    ORBELIN_REQUIRE_MODE(GetParam());
+    const QString path = testsupport::ScratchFile(QStringLiteral("init.fdb"));
+    const QString name = testsupport::DbName(GetParam(), path);
+    const CliRun first = initDb(GetParam(), name);
+    ASSERT_EQ(first.code, 0) << first.err.toStdString();
+    EXPECT_TRUE(first.out.startsWith(QStringLiteral("Created the database ") + name)) << first.out.toStdString();
+
+    fb::Database db;
+    db.attach(name, testsupport::Credentials(GetParam()));
+    fb::Transaction tr(db);
+    fb::Statement q(tr, QStringLiteral("select mon$sql_dialect, mon$page_size, "
+                                       "(select rdb$character_set_name from rdb$database) from mon$database"));
+    q.execute();
+    ASSERT_TRUE(q.fetch());
+    EXPECT_EQ(q.field(0).toInt(), 1);
+    EXPECT_EQ(q.field(1).toInt(), 16384);
+    EXPECT_EQ(q.field(2).toString(), QStringLiteral("WIN1250"));
+    db.detach();
+
+    const CliRun again = initDb(GetParam(), name);
+    EXPECT_EQ(again.code, 1);
+    EXPECT_TRUE(again.err.contains(QStringLiteral("The database file \"%1\" already exists.").arg(path)))
+        << again.err.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, InitDbTest, ::testing::Values(DbMode::Embedded, DbMode::Server), modeName);
+
+TEST(InitDb, ClearErrors)
+{
+    struct Case {
+        QString name;
+        QString expected;
+    };
+    const Case cases[] = {
+        {QStringLiteral("/sys/orbelin-init.fdb"), QStringLiteral("The folder of \"/sys/orbelin-init.fdb\" cannot be written.")},
+        {QStringLiteral("127.0.0.1/3999:/tmp/x.fdb"), QStringLiteral("The database server on \"127.0.0.1/3999\" does not answer.")},
+        {QStringLiteral("/no/such/folder/x.fdb"), QStringLiteral("The folder of \"/no/such/folder/x.fdb\" does not exist.")},
+    };
+    for (const Case &c : cases) {
+        const CliRun r = initDb(DbMode::Embedded, c.name);
+        EXPECT_EQ(r.code, 1) << c.name.toStdString();
+        EXPECT_TRUE(r.err.contains(c.expected)) << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+    }
+    EXPECT_EQ(initDb(DbMode::Embedded, QString()).code, 2);
+}
+
+} // namespace
