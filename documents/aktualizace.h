@@ -7,46 +7,34 @@
 
 // Code lists: a container per list, an insert list then a delete list each.
 #define TXMLICis_cenik_FIELDS(A, E, C, L) A(Text, KOD_CEN) E(Text, POPIS)
-#define TXMLDCis_cenik_FIELDS(A, E, C, L) A(Text, KOD_CEN)
-#define TXMLCis_cenik_FIELDS(A, E, C, L) L(TXMLICis_cenik, ICis_cenik) L(TXMLDCis_cenik, DCis_cenik)
 ORBELIN_XML_TYPE(TXMLICis_cenik, "ICis_cenik", TXMLICis_cenik_FIELDS)
-ORBELIN_XML_TYPE(TXMLDCis_cenik, "DCis_cenik", TXMLDCis_cenik_FIELDS)
-ORBELIN_XML_TYPE(TXMLCis_cenik, "Cis_cenik", TXMLCis_cenik_FIELDS)
+ORBELIN_XML_KEY_TYPE(TXMLDCis_cenik, "DCis_cenik", Text, KOD_CEN)
+ORBELIN_XML_CHANGES(TXMLCis_cenik, "Cis_cenik", TXMLICis_cenik, ICis_cenik, TXMLDCis_cenik, DCis_cenik)
 
 #define TXMLICis_dz_FIELDS(A, E, C, L) A(Int, KOD_DZ) E(Text, POPIS) E(Int, SKUPINA) E(Int, PORADI)
-#define TXMLDCis_dz_FIELDS(A, E, C, L) A(Int, KOD_DZ)
-#define TXMLCis_dz_FIELDS(A, E, C, L) L(TXMLICis_dz, ICis_dz) L(TXMLDCis_dz, DCis_dz)
 ORBELIN_XML_TYPE(TXMLICis_dz, "ICis_dz", TXMLICis_dz_FIELDS)
-ORBELIN_XML_TYPE(TXMLDCis_dz, "DCis_dz", TXMLDCis_dz_FIELDS)
-ORBELIN_XML_TYPE(TXMLCis_dz, "Cis_dz", TXMLCis_dz_FIELDS)
+ORBELIN_XML_KEY_TYPE(TXMLDCis_dz, "DCis_dz", Int, KOD_DZ)
+ORBELIN_XML_CHANGES(TXMLCis_dz, "Cis_dz", TXMLICis_dz, ICis_dz, TXMLDCis_dz, DCis_dz)
 
 #define TXMLICis_druh_FIELDS(A, E, C, L) A(Int, KOD_DRU) E(Int, DZ1) E(Int, DZ2) E(Int, DZ3) E(Int, DZ4)
-#define TXMLDCis_druh_FIELDS(A, E, C, L) A(Int, KOD_DRU)
-#define TXMLCis_druh_FIELDS(A, E, C, L) L(TXMLICis_druh, ICis_druh) L(TXMLDCis_druh, DCis_druh)
 ORBELIN_XML_TYPE(TXMLICis_druh, "ICis_druh", TXMLICis_druh_FIELDS)
-ORBELIN_XML_TYPE(TXMLDCis_druh, "DCis_druh", TXMLDCis_druh_FIELDS)
-ORBELIN_XML_TYPE(TXMLCis_druh, "Cis_druh", TXMLCis_druh_FIELDS)
+ORBELIN_XML_KEY_TYPE(TXMLDCis_druh, "DCis_druh", Int, KOD_DRU)
+ORBELIN_XML_CHANGES(TXMLCis_druh, "Cis_druh", TXMLICis_druh, ICis_druh, TXMLDCis_druh, DCis_druh)
 
 #define TXMLICis_objtyp_FIELDS(A, E, C, L) A(Text, KOD_OBJTYP) E(Text, TYP_OBJ)
-#define TXMLDCis_objtyp_FIELDS(A, E, C, L) A(Text, KOD_OBJTYP)
-#define TXMLCis_objtyp_FIELDS(A, E, C, L) L(TXMLICis_objtyp, ICis_objtyp) L(TXMLDCis_objtyp, DCis_objtyp)
 ORBELIN_XML_TYPE(TXMLICis_objtyp, "ICis_objtyp", TXMLICis_objtyp_FIELDS)
-ORBELIN_XML_TYPE(TXMLDCis_objtyp, "DCis_objtyp", TXMLDCis_objtyp_FIELDS)
-ORBELIN_XML_TYPE(TXMLCis_objtyp, "Cis_objtyp", TXMLCis_objtyp_FIELDS)
+ORBELIN_XML_KEY_TYPE(TXMLDCis_objtyp, "DCis_objtyp", Text, KOD_OBJTYP)
+ORBELIN_XML_CHANGES(TXMLCis_objtyp, "Cis_objtyp", TXMLICis_objtyp, ICis_objtyp, TXMLDCis_objtyp, DCis_objtyp)
 
 #define TXMLIE_KATEGORIE_FIELDS(A, E, C, L) A(Int, ID) E(Text, POPIS) E(Int, PORADI)
-#define TXMLDE_KATEGORIE_FIELDS(A, E, C, L) A(Int, ID)
-#define TXMLE_KATEGORIE_FIELDS(A, E, C, L) L(TXMLIE_KATEGORIE, IE_KATEGORIE) L(TXMLDE_KATEGORIE, DE_KATEGORIE)
 ORBELIN_XML_TYPE(TXMLIE_KATEGORIE, "IE_KATEGORIE", TXMLIE_KATEGORIE_FIELDS)
-ORBELIN_XML_TYPE(TXMLDE_KATEGORIE, "DE_KATEGORIE", TXMLDE_KATEGORIE_FIELDS)
-ORBELIN_XML_TYPE(TXMLE_KATEGORIE, "E_KATEGORIE", TXMLE_KATEGORIE_FIELDS)
+ORBELIN_XML_KEY_TYPE(TXMLDE_KATEGORIE, "DE_KATEGORIE", Int, ID)
+ORBELIN_XML_CHANGES(TXMLE_KATEGORIE, "E_KATEGORIE", TXMLIE_KATEGORIE, IE_KATEGORIE, TXMLDE_KATEGORIE, DE_KATEGORIE)
 
 #define TXMLIE_KAT_STROM_FIELDS(A, E, C, L) A(Int, ID) E(Int, ID_PARENT) E(Int, ID_KATEGORIE)
-#define TXMLDE_KAT_STROM_FIELDS(A, E, C, L) A(Int, ID)
-#define TXMLE_KAT_STROM_FIELDS(A, E, C, L) L(TXMLIE_KAT_STROM, IE_KAT_STROM) L(TXMLDE_KAT_STROM, DE_KAT_STROM)
 ORBELIN_XML_TYPE(TXMLIE_KAT_STROM, "IE_KAT_STROM", TXMLIE_KAT_STROM_FIELDS)
-ORBELIN_XML_TYPE(TXMLDE_KAT_STROM, "DE_KAT_STROM", TXMLDE_KAT_STROM_FIELDS)
-ORBELIN_XML_TYPE(TXMLE_KAT_STROM, "E_KAT_STROM", TXMLE_KAT_STROM_FIELDS)
+ORBELIN_XML_KEY_TYPE(TXMLDE_KAT_STROM, "DE_KAT_STROM", Int, ID)
+ORBELIN_XML_CHANGES(TXMLE_KAT_STROM, "E_KAT_STROM", TXMLIE_KAT_STROM, IE_KAT_STROM, TXMLDE_KAT_STROM, DE_KAT_STROM)
 
 #define TXMLCiselnikyTyp_FIELDS(A, E, C, L)                                                                 \
     C(TXMLCis_cenik, Cis_cenik) C(TXMLCis_dz, Cis_dz) C(TXMLCis_druh, Cis_druh) C(TXMLCis_objtyp, Cis_objtyp) \
@@ -61,11 +49,9 @@ ORBELIN_XML_TYPE(TXMLUserInfoTyp, "UserInfo", TXMLUserInfoTyp_FIELDS)
 
 // Manufacturers.
 #define TXMLIVyrobce_FIELDS(A, E, C, L) A(Int, KOD_VYR) E(Text, NAZEV) E(Word, AKTIVA)
-#define TXMLDVyrobce_FIELDS(A, E, C, L) A(Int, KOD_VYR)
-#define TXMLVyrobciTyp_FIELDS(A, E, C, L) L(TXMLIVyrobce, IVyrobce) L(TXMLDVyrobce, DVyrobce)
 ORBELIN_XML_TYPE(TXMLIVyrobce, "IVyrobce", TXMLIVyrobce_FIELDS)
-ORBELIN_XML_TYPE(TXMLDVyrobce, "DVyrobce", TXMLDVyrobce_FIELDS)
-ORBELIN_XML_TYPE(TXMLVyrobciTyp, "Vyrobci", TXMLVyrobciTyp_FIELDS)
+ORBELIN_XML_KEY_TYPE(TXMLDVyrobce, "DVyrobce", Int, KOD_VYR)
+ORBELIN_XML_CHANGES(TXMLVyrobciTyp, "Vyrobci", TXMLIVyrobce, IVyrobce, TXMLDVyrobce, DVyrobce)
 
 // Goods: cards, substitutes, category assignments, stock states.
 #define TXMLIKarta_FIELDS(A, E, C, L)                                                                       \
@@ -73,26 +59,20 @@ ORBELIN_XML_TYPE(TXMLVyrobciTyp, "Vyrobci", TXMLVyrobciTyp_FIELDS)
     E(Text, KOD_CEN) E(Int, KOD_DRU) E(Text, KOD_CSK) E(Int, DPH) E(Word, VOLNE) E(Int, BALENI1)              \
     E(Text, KOD_OBJTYP) E(Text, KOD_PRI) E(Text, NAZEV_DOPL) E(Text, LOGICKEH) E(Text, INFO)                  \
     E(Int, KOD_ZBO_POKR) E(Base64, FOTO) E(Word, IS_FOTO)
-#define TXMLDKarta_FIELDS(A, E, C, L) A(Int, KOD_ZBO)
-#define TXMLKarty_FIELDS(A, E, C, L) L(TXMLIKarta, IKarta) L(TXMLDKarta, DKarta)
 ORBELIN_XML_TYPE(TXMLIKarta, "IKarta", TXMLIKarta_FIELDS)
-ORBELIN_XML_TYPE(TXMLDKarta, "DKarta", TXMLDKarta_FIELDS)
-ORBELIN_XML_TYPE(TXMLKarty, "Karty", TXMLKarty_FIELDS)
+ORBELIN_XML_KEY_TYPE(TXMLDKarta, "DKarta", Int, KOD_ZBO)
+ORBELIN_XML_CHANGES(TXMLKarty, "Karty", TXMLIKarta, IKarta, TXMLDKarta, DKarta)
 
 #define TXMLINahrada_FIELDS(A, E, C, L) A(Int, ID) E(Int, KOD_ZBO) E(Int, KOD_ZBO_NAHR) E(Text, POZN_NAHR)
-#define TXMLDNahrada_FIELDS(A, E, C, L) A(Int, ID)
-#define TXMLNahrady_FIELDS(A, E, C, L) L(TXMLINahrada, INahrada) L(TXMLDNahrada, DNahrada)
 ORBELIN_XML_TYPE(TXMLINahrada, "INahrada", TXMLINahrada_FIELDS)
-ORBELIN_XML_TYPE(TXMLDNahrada, "DNahrada", TXMLDNahrada_FIELDS)
-ORBELIN_XML_TYPE(TXMLNahrady, "Nahrady", TXMLNahrady_FIELDS)
+ORBELIN_XML_KEY_TYPE(TXMLDNahrada, "DNahrada", Int, ID)
+ORBELIN_XML_CHANGES(TXMLNahrady, "Nahrady", TXMLINahrada, INahrada, TXMLDNahrada, DNahrada)
 
 // The assignment key is a text: "12" and "012" are different keys.
 #define TXMLIKategorie_FIELDS(A, E, C, L) A(Text, ID) E(Int, KOD_ZBO) E(Int, ID_KAT_STROM)
-#define TXMLDKategorie_FIELDS(A, E, C, L) A(Text, ID)
-#define TXMLKategorie_FIELDS(A, E, C, L) L(TXMLIKategorie, IKategorie) L(TXMLDKategorie, DKategorie)
 ORBELIN_XML_TYPE(TXMLIKategorie, "IKategorie", TXMLIKategorie_FIELDS)
-ORBELIN_XML_TYPE(TXMLDKategorie, "DKategorie", TXMLDKategorie_FIELDS)
-ORBELIN_XML_TYPE(TXMLKategorie, "Kategorie", TXMLKategorie_FIELDS)
+ORBELIN_XML_KEY_TYPE(TXMLDKategorie, "DKategorie", Text, ID)
+ORBELIN_XML_CHANGES(TXMLKategorie, "Kategorie", TXMLIKategorie, IKategorie, TXMLDKategorie, DKategorie)
 
 #define TXMLStavZbozi_FIELDS(A, E, C, L) A(Int, KOD_ZBO) E(Int, VOLNO)
 #define TXMLStavyTyp_FIELDS(A, E, C, L) L(TXMLStavZbozi, StavZbozi)
@@ -146,10 +126,9 @@ ORBELIN_XML_COLLECTION(TXMLCenikTyp, "Cenik", TXMLCenikTyp_FIELDS, TXMLCeny, Cen
 #define TXMLIFaktura_FIELDS(A, E, C, L)                                                                     \
     A(Int, ID_FAKTURA) E(Text, DOKLAD) E(Date, DATUM_F) E(Date, DATUM_SPL) E(OptionalDate, DATUM_ZAPL)          \
     E(Decimal, SUMA_DPH) E(Decimal, SUMA_UHR) E(SmallInt, DOBROPIS)
-#define TXMLDFaktura_FIELDS(A, E, C, L) A(Int, ID_FAKTURA)
 #define TXMLFakturyTyp_FIELDS(A, E, C, L) A(Text, DATUM) L(TXMLIFaktura, IFaktura) L(TXMLDFaktura, DFaktura)
 ORBELIN_XML_TYPE(TXMLIFaktura, "IFaktura", TXMLIFaktura_FIELDS)
-ORBELIN_XML_TYPE(TXMLDFaktura, "DFaktura", TXMLDFaktura_FIELDS)
+ORBELIN_XML_KEY_TYPE(TXMLDFaktura, "DFaktura", Int, ID_FAKTURA)
 ORBELIN_XML_TYPE(TXMLFakturyTyp, "Faktury", TXMLFakturyTyp_FIELDS)
 
 // Discounts, the flat list.

@@ -45,22 +45,28 @@ void FailConversion(const Field &f, const char *expected)
                             .arg(fieldText(f), where, QString::fromUtf8(expected)));
 }
 
-qint64 ReadInteger(const Field &f, qint64 min, qint64 max, const char *expected)
+qint64 ReadInteger(const Field &f, qint64 min, qint64 max)
 {
     const std::string_view t = trimmed(f.text);
     qint64 value = 0;
     const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
     if (t.empty() || ec != std::errc() || end != t.data() + t.size() || value < min || value > max)
-        FailConversion(f, expected);
+        FailConversion(f, QStringLiteral("celé číslo od %1 do %2").arg(min).arg(max).toUtf8().constData());
     return value;
 }
 
+namespace {
+template <class T> T converted(const Field &f, std::optional<T> value, const char *expected)
+{
+    if (!value)
+        FailConversion(f, expected);
+    return *std::move(value);
+}
+} // namespace
+
 Decimal::Value Decimal::Read(const Field &f)
 {
-    const auto value = ExchangeTextToFloat(fieldText(f));
-    if (!value)
-        FailConversion(f, "desetinné číslo s tečkou");
-    return *value;
+    return converted(f, ExchangeTextToFloat(fieldText(f)), "desetinné číslo s tečkou");
 }
 
 QByteArray Decimal::Write(Param v)
@@ -70,10 +76,7 @@ QByteArray Decimal::Write(Param v)
 
 Date::Value Date::Read(const Field &f)
 {
-    const auto value = ExchangeTextToDateTime(fieldText(f));
-    if (!value)
-        FailConversion(f, "datum dd.mm.yyyy");
-    return *value;
+    return converted(f, ExchangeTextToDateTime(fieldText(f)), "datum dd.mm.yyyy s časem hh:nn:ss nebo bez něj");
 }
 
 QByteArray Date::Write(Param v)
@@ -96,10 +99,7 @@ QByteArray OptionalDate::Write(Param v)
 Base64::Value Base64::Read(const Field &f)
 {
     // The text stays where the parser left it; only the decoded bytes are new.
-    auto bytes = DecodeBase64Strict(f.text);
-    if (!bytes)
-        FailConversion(f, "base64 text");
-    return *std::move(bytes);
+    return converted(f, DecodeBase64Strict(f.text), "base64 text");
 }
 
 QByteArray Base64::Write(Param v)

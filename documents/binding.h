@@ -16,6 +16,11 @@
 // with Count, Item, Append and Insert. Children are looked up by name, so their
 // order does not matter when reading; new children are placed in schema order.
 //
+// Shorter forms: ORBELIN_XML_KEY_TYPE (a delete item: its key attribute only),
+// ORBELIN_XML_CHANGES (a container: an insert list, then a delete list) and
+// ORBELIN_XML_COLLECTION (a type that is itself a list: Count, Item, Append,
+// Insert and range-for directly on it).
+//
 // Value kinds (namespace xmlbind): Int (32-bit), SmallInt (16-bit), Word
 // (unsigned 16-bit), Text, Decimal (a number with "." read and written in the
 // exchange number format), Date ("dd.mm.yyyy" with an optional " hh:nn:ss",
@@ -29,6 +34,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -46,26 +52,21 @@ struct Field {
 };
 
 [[noreturn]] void FailConversion(const Field &field, const char *expected);
-qint64 ReadInteger(const Field &field, qint64 min, qint64 max, const char *expected);
+// The field as an integer in [min, max]; absent, empty or other text fails.
+qint64 ReadInteger(const Field &field, qint64 min, qint64 max);
 
-struct Int {
-    using Value = qint32;
-    using Param = qint32;
-    static Value Read(const Field &f) { return Value(ReadInteger(f, INT32_MIN, INT32_MAX, "celé číslo")); }
+template <class T> struct Integer {
+    using Value = T;
+    using Param = T;
+    static Value Read(const Field &f)
+    {
+        return Value(ReadInteger(f, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
+    }
     static QByteArray Write(Param v) { return QByteArray::number(v); }
 };
-struct SmallInt {
-    using Value = qint16;
-    using Param = qint16;
-    static Value Read(const Field &f) { return Value(ReadInteger(f, INT16_MIN, INT16_MAX, "malé celé číslo")); }
-    static QByteArray Write(Param v) { return QByteArray::number(v); }
-};
-struct Word {
-    using Value = quint16;
-    using Param = quint16;
-    static Value Read(const Field &f) { return Value(ReadInteger(f, 0, UINT16_MAX, "číslo 0 až 65535")); }
-    static QByteArray Write(Param v) { return QByteArray::number(v); }
-};
+using Int = Integer<qint32>;
+using SmallInt = Integer<qint16>;
+using Word = Integer<quint16>;
 struct Text {
     using Value = QString;
     using Param = const QString &;
@@ -225,18 +226,32 @@ template <class T> T CreateRoot(const XmlDocumentPtr &doc)
 #define ORBELIN_XB_NAME(Kind, NAME) #NAME,
 #define ORBELIN_XB_SKIP(Kind, NAME)
 
-#define ORBELIN_XML_TYPE(Class, Tag, FIELDS)                                                               \
+// The class of one element type: its tag, its attribute and element names in
+// schema order (each followed by a comma) and its accessors.
+#define ORBELIN_XML_CLASS(Class, Tag, ATTRIBUTES, ELEMENTS, ...)                                           \
     class Class : public TXMLNode                                                                          \
     {                                                                                                      \
     public:                                                                                                \
         static constexpr const char *kTag = Tag;                                                           \
-        static constexpr const char *kAttributes[] = {                                                     \
-            FIELDS(ORBELIN_XB_NAME, ORBELIN_XB_SKIP, ORBELIN_XB_SKIP, ORBELIN_XB_SKIP) nullptr};           \
-        static constexpr const char *kElements[] = {                                                       \
-            FIELDS(ORBELIN_XB_SKIP, ORBELIN_XB_NAME, ORBELIN_XB_NAME, ORBELIN_XB_NAME) nullptr};           \
+        static constexpr const char *kAttributes[] = {ATTRIBUTES nullptr};                                 \
+        static constexpr const char *kElements[] = {ELEMENTS nullptr};                                     \
         using TXMLNode::TXMLNode;                                                                          \
-        FIELDS(ORBELIN_XB_ATTR, ORBELIN_XB_ELEM, ORBELIN_XB_CHILD, ORBELIN_XB_LIST)                        \
+        __VA_ARGS__                                                                                        \
     };
+
+#define ORBELIN_XML_TYPE(Class, Tag, FIELDS)                                                               \
+    ORBELIN_XML_CLASS(Class, Tag, FIELDS(ORBELIN_XB_NAME, ORBELIN_XB_SKIP, ORBELIN_XB_SKIP, ORBELIN_XB_SKIP), \
+                      FIELDS(ORBELIN_XB_SKIP, ORBELIN_XB_NAME, ORBELIN_XB_NAME, ORBELIN_XB_NAME),             \
+                      FIELDS(ORBELIN_XB_ATTR, ORBELIN_XB_ELEM, ORBELIN_XB_CHILD, ORBELIN_XB_LIST))
+
+// The two small types of an insert/delete container: a delete item that carries
+// only its key attribute, and the container with the insert list ITEM_I (of
+// IClass) before the delete list ITEM_D (of DClass).
+#define ORBELIN_XML_KEY_TYPE(Class, Tag, Kind, KEY)                                                         \
+    ORBELIN_XML_CLASS(Class, Tag, ORBELIN_XB_NAME(Kind, KEY), , ORBELIN_XB_ATTR(Kind, KEY))
+#define ORBELIN_XML_CHANGES(Class, Tag, IClass, ITEM_I, DClass, ITEM_D)                                    \
+    ORBELIN_XML_CLASS(Class, Tag, , ORBELIN_XB_NAME(IClass, ITEM_I) ORBELIN_XB_NAME(DClass, ITEM_D),        \
+                      ORBELIN_XB_LIST(IClass, ITEM_I) ORBELIN_XB_LIST(DClass, ITEM_D))
 
 // A type whose element is itself the list of its repeated child ITEM (ItemClass):
 // besides GetITEM() it offers Count, Item, Append and Insert directly.

@@ -1,25 +1,26 @@
 #include "documents/objednavka.h"
 
 namespace {
-const QString kOrderFileName = QStringLiteral("obj.xml");
+// A new client document "obj.xml" whose root carries EL_N, then POZN.
+template <class Root> std::pair<XmlDocumentPtr, Root> newClientDocument(qint32 elN, const QString &pozn)
+{
+    XmlDocumentPtr doc = NewXmlDocument();
+    doc->SetFileName(QStringLiteral("obj.xml"));
+    Root root = CreateRoot<Root>(doc);
+    root.SetEL_N(elN);
+    root.SetPOZN(pozn);
+    return {doc, root};
 }
+} // namespace
 
 OrderDocument NewOrderDocument(qint32 elN, const QString &pozn)
 {
-    OrderDocument d{NewXmlDocument(), {}};
-    d.document->SetFileName(kOrderFileName);
-    d.order = CreateRoot<TXMLOrderTyp>(d.document);
-    d.order.SetEL_N(elN);
-    d.order.SetPOZN(pozn);
-    return d;
+    auto [doc, root] = newClientDocument<TXMLOrderTyp>(elN, pozn);
+    return {doc, root};
 }
 
 OrderInfoDocument NewOrderInfoDocument(qint32 elN, const QString &pozn)
 {
-    OrderInfoDocument d{NewXmlDocument(), {}};
-    d.document->SetFileName(kOrderFileName);
-    d.info = CreateRoot<TXMLOrderInfo>(d.document);
-    d.info.SetEL_N(elN);
-    d.info.SetPOZN(pozn);
-    return d;
+    auto [doc, root] = newClientDocument<TXMLOrderInfo>(elN, pozn);
+    return {doc, root};
 }

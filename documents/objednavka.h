@@ -6,10 +6,9 @@
 
 // Order [EL_N, POZN]: every IPolozka, then every DPolozka.
 #define TXMLIPolozka_FIELDS(A, E, C, L) A(Int, KOD_ZBO) E(Int, POCET) E(SmallInt, EVIDOVAT)
-#define TXMLDPolozka_FIELDS(A, E, C, L) A(Int, ID_VYDEJ)
 #define TXMLOrderTyp_FIELDS(A, E, C, L) A(Int, EL_N) A(Text, POZN) L(TXMLIPolozka, IPolozka) L(TXMLDPolozka, DPolozka)
 ORBELIN_XML_TYPE(TXMLIPolozka, "IPolozka", TXMLIPolozka_FIELDS)
-ORBELIN_XML_TYPE(TXMLDPolozka, "DPolozka", TXMLDPolozka_FIELDS)
+ORBELIN_XML_KEY_TYPE(TXMLDPolozka, "DPolozka", Int, ID_VYDEJ)
 ORBELIN_XML_TYPE(TXMLOrderTyp, "Order", TXMLOrderTyp_FIELDS)
 using TXMLIPolozkaList = TXMLList<TXMLIPolozka>;
 using TXMLDPolozkaList = TXMLList<TXMLDPolozka>;
