@@ -3,13 +3,18 @@
 // program's schema once per test program (embedded engine), copied for every
 // test and opened in the test's mode (embedded, or through the server).
 
+#include "db/schema.h"
 #include "db/upgrade.h"
 #include "fb/fb.h"
 #include "tests/support/testsupport.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <memory>
 #include <stdexcept>
 
@@ -39,11 +44,20 @@ inline void MakeShareable(const QString &path)
                                     QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther);
 }
 
-// A database file at the program's schema version, made once.
+// A database file at the program's schema version. Made once and kept in the
+// temporary folder under a name that holds a digest of the schema script, so
+// that the test programs (ctest runs every test in a process of its own) share
+// it; a changed script makes a new one.
 inline const QString &TemplateDatabase()
 {
     static QString path;
-    if (path.isEmpty()) {
+    if (!path.isEmpty())
+        return path;
+    const QByteArray digest =
+        QCryptographicHash::hash(QByteArray(db::SchemaScriptText()), QCryptographicHash::Sha256).toHex().left(16);
+    const QString shared = QDir::tempPath() + QStringLiteral("/orbelin-db-template-") + QString::fromLatin1(digest) +
+                           QStringLiteral(".fdb");
+    if (!QFile::exists(shared)) {
         const QString file = testsupport::ScratchFile(QStringLiteral("template.fdb"));
         fb::Database database;
         database.create(file, testsupport::Credentials(DbMode::Embedded));
@@ -55,8 +69,13 @@ inline const QString &TemplateDatabase()
                                      feedback.questions.join(QLatin1Char('\n')).toStdString());
         database.detach();
         MakeShareable(file);
-        path = file;
+        // Another test program may have made it meanwhile: the rename is atomic
+        // and either copy is good.
+        const QString part = shared + QStringLiteral(".") + QFileInfo(file).fileName();
+        if (!QFile::copy(file, part) || std::rename(part.toLocal8Bit().constData(), shared.toLocal8Bit().constData()) != 0)
+            throw std::runtime_error("cannot store the template database " + shared.toStdString());
     }
+    path = shared;
     return path;
 }
 
