@@ -56,9 +56,9 @@ void TFAktPlaceholder::FormActivate()
 {
     m_list->clear();
     for (int i = 0; i < m_akce.Count(); ++i) {
-        const TAkceRequest *r = m_akce.Items(i);
-        auto *item = new QTreeWidgetItem(m_list, {r->TEXT()});
-        const AkceIcon icon = AkceKindIcon(r->ID());
+        TIMessage *m = m_akce.Items(i);
+        auto *item = new QTreeWidgetItem(m_list, {m->Message()->GetTEXT()});
+        const AkceIcon icon = AkceKindIcon(m->Message()->GetID());
         if (icon != AkceIcon::None)
             item->setIcon(0, ImageList16(static_cast<int>(icon)));
     }

@@ -725,7 +725,7 @@ void TMainForm::NotAvailableYet(const QString &caption)
 
 void TMainForm::Queue(const rmesg &kind, const QStringList &params)
 {
-    Akce.Add(kind.ID, RmesgText(kind), params);
+    Akce.Add(kind.ID, params, RmesgText(kind));
 }
 
 void TMainForm::ActionAExecute()
@@ -830,8 +830,8 @@ void TMainForm::ActionSendAllObjExecute()
         }
         for (int id : ids) {
             const QString param = QStringLiteral("obj_id=%1").arg(id);
-            Akce.Add(rmOdeslaniObjednavky.ID, RmesgText(rmOdeslaniObjednavky, id), {param});
-            Akce.Add(rmPotvrzeniObjednavky.ID, RmesgText(rmPotvrzeniObjednavky, id), {param});
+            Akce.Add(rmOdeslaniObjednavky.ID, {param}, RmesgText(rmOdeslaniObjednavky, id));
+            Akce.Add(rmPotvrzeniObjednavky.ID, {param}, RmesgText(rmPotvrzeniObjednavky, id));
         }
         ExecuteCommand(QStringLiteral("Transfer"));
     });

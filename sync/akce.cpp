@@ -51,30 +51,26 @@ bool AkceKindHasHandler(int kind)
     }
 }
 
-TAkceRequest::TAkceRequest(int id, const QString &text, const QStringList &params)
-    : m_id(id), m_text(text), m_params(params)
+QStringList MessageParamLines(TIMessage &message)
 {
+    QStringList out;
+    const TXMLParamList params = message.Message()->GetParam();
+    for (int i = 0; i < params.Count(); ++i) {
+        const TXMLParam p = params.Items(i);
+        out << QString(p.GetNAME() + QLatin1Char('=') + p.GetVALUE());
+    }
+    return out;
 }
 
-QString TAkceRequest::ParamName(const QString &line)
+QString MessageParam(TIMessage &message, const QString &name, bool *found)
 {
-    const int eq = line.indexOf(QLatin1Char('='));
-    return eq < 0 ? QString() : line.left(eq);
-}
-
-QString TAkceRequest::ParamValue(const QString &line)
-{
-    const int eq = line.indexOf(QLatin1Char('='));
-    return eq < 0 ? line : line.mid(eq + 1);
-}
-
-QString TAkceRequest::Param(const QString &name, bool *found) const
-{
-    for (const QString &line : m_params) {
-        if (ParamName(line) == name) {
+    const TXMLParamList params = message.Message()->GetParam();
+    for (int i = 0; i < params.Count(); ++i) {
+        const TXMLParam p = params.Items(i);
+        if (p.GetNAME() == name) {
             if (found)
                 *found = true;
-            return ParamValue(line);
+            return p.GetVALUE();
         }
     }
     if (found)
@@ -82,35 +78,25 @@ QString TAkceRequest::Param(const QString &name, bool *found) const
     return {};
 }
 
-void TAkceRequest::SetParam(const QString &name, const QString &value)
+bool TAkce::Add(std::unique_ptr<TIMessage> message)
 {
-    for (QString &line : m_params) {
-        if (ParamName(line) == name) {
-            line = name + QLatin1Char('=') + value;
-            return;
-        }
-    }
-    m_params << QString(name + QLatin1Char('=') + value);
-}
-
-bool TAkce::Add(std::unique_ptr<TAkceRequest> request)
-{
-    if (!request)
+    if (!message)
         return false;
+    const QString text = message->Message()->GetTEXT();
     for (const auto &item : m_items) {
-        if (item->TEXT() == request->TEXT())
+        if (item->Message()->GetTEXT() == text)
             return false;
     }
-    m_items.push_back(std::move(request));
+    m_items.push_back(std::move(message));
     return true;
 }
 
-bool TAkce::Add(int id, const QString &text, const QStringList &params)
+bool TAkce::Add(int id, const QStringList &params, const QString &text)
 {
-    return Add(std::make_unique<TAkceRequest>(id, text, params));
+    return Add(std::make_unique<TIMessage>(id, params, text));
 }
 
-TAkceRequest *TAkce::Items(int index) const
+TIMessage *TAkce::Items(int index) const
 {
     if (index < 0 || index >= Count())
         return nullptr;
@@ -130,6 +116,6 @@ QList<int> TAkce::Kinds() const
 {
     QList<int> out;
     for (const auto &item : m_items)
-        out << item->ID();
+        out << item->Message()->GetID();
     return out;
 }

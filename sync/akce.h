@@ -6,6 +6,8 @@
 // No widgets here: the queue is plain data that the GUI and the command-line
 // sync both work off.
 
+#include "protocol/transport.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -58,35 +60,15 @@ enum class AkceIcon { None = -1, Update = 0, Order = 1 };
 AkceIcon AkceKindIcon(int kind);
 bool AkceKindHasHandler(int kind);
 
-// A queued request: kind, caption and the parameters as "name=value" lines,
-// in the order they were given. The update engine turns it into the message
-// it sends and sets the "since" dates just before sending (SetParam).
-class TAkceRequest
-{
-public:
-    TAkceRequest(int id, const QString &text, const QStringList &params = {});
+// The parameters of a message as "NAME=VALUE" lines, in document order.
+QStringList MessageParamLines(TIMessage &message);
+// The VALUE of the first Param whose NAME is name (exact comparison); found
+// tells whether there was one.
+QString MessageParam(TIMessage &message, const QString &name, bool *found = nullptr);
 
-    int ID() const { return m_id; }
-    QString TEXT() const { return m_text; }
-    // The parameter lines "name=value" in order.
-    const QStringList &Params() const { return m_params; }
-    // Name and value of a parameter line: the text before the first "=" and
-    // everything after it (a line without "=" has an empty name).
-    static QString ParamName(const QString &line);
-    static QString ParamValue(const QString &line);
-    // Value of the first parameter with this exact (case-sensitive) name.
-    QString Param(const QString &name, bool *found = nullptr) const;
-    // The first parameter with this name gets the value; without one, a new
-    // parameter is appended.
-    void SetParam(const QString &name, const QString &value);
-
-private:
-    int m_id;
-    QString m_text;
-    QStringList m_params;
-};
-
-// The queue: one for the whole program; it owns the requests in it.
+// The queue: one for the whole program; it owns the request messages in it and
+// frees each one when it is removed. A request's ID is its kind, its TEXT the
+// caption the update window shows.
 class TAkce
 {
 public:
@@ -94,13 +76,14 @@ public:
     TAkce(const TAkce &) = delete;
     TAkce &operator=(const TAkce &) = delete;
 
-    // Appends the request unless one with the same TEXT (exact comparison) is
+    // Appends the message unless one with the same TEXT (exact comparison) is
     // queued already; then the new one is discarded. Returns true when added.
-    bool Add(std::unique_ptr<TAkceRequest> request);
-    bool Add(int id, const QString &text, const QStringList &params = {});
+    bool Add(std::unique_ptr<TIMessage> message);
+    // A new request message: kind, "name=value" parameter lines and caption.
+    bool Add(int id, const QStringList &params, const QString &text);
 
     int Count() const { return static_cast<int>(m_items.size()); }
-    TAkceRequest *Items(int index) const;
+    TIMessage *Items(int index) const;
     // Frees the request at index and removes it; an index out of range is ignored.
     void Delete(int index);
     void Clear();
@@ -109,5 +92,5 @@ public:
     QList<int> Kinds() const;
 
 private:
-    std::vector<std::unique_ptr<TAkceRequest>> m_items;
+    std::vector<std::unique_ptr<TIMessage>> m_items;
 };

@@ -250,11 +250,11 @@ TEST_P(Queuing, UpdateAllQueuesSevenRequestsInOrder)
                                           QStringLiteral("Akt. ceníku"), QStringLiteral("Akt. statistik"),
                                           QStringLiteral("Akt. uživatele")}));
     // Never-updated topics send null.
-    EXPECT_EQ(form->Akce.Items(0)->Params(),
+    EXPECT_EQ(params(0),
               (QStringList{QStringLiteral("datum=null"), QStringLiteral("datum_kat=null")}));
-    EXPECT_EQ(form->Akce.Items(3)->Params(), QStringList{QStringLiteral("datum=null")});
-    EXPECT_EQ(form->Akce.Items(5)->Params(), QStringList{QStringLiteral("datum=null")});
-    EXPECT_TRUE(form->Akce.Items(1)->Params().isEmpty());
+    EXPECT_EQ(params(3), QStringList{QStringLiteral("datum=null")});
+    EXPECT_EQ(params(5), QStringList{QStringLiteral("datum=null")});
+    EXPECT_TRUE(params(1).isEmpty());
     // The placeholder of the update window lists them.
     auto *akt = qobject_cast<TFAktPlaceholder *>(form->AktWindow.data());
     ASSERT_NE(akt, nullptr);
@@ -278,14 +278,14 @@ TEST_P(Queuing, BaseTwiceQueuesOnceAndDatesAreQuoted)
     form->ExecuteCommand(QStringLiteral("ActionBase"));
     form->ExecuteCommand(QStringLiteral("ActionBase"));
     EXPECT_EQ(form->Akce.Kinds(), QList<int>{10});
-    EXPECT_EQ(form->Akce.Items(0)->Params(), (QStringList{QStringLiteral("datum='12.03.2009 14:05:00'"),
+    EXPECT_EQ(params(0), (QStringList{QStringLiteral("datum='12.03.2009 14:05:00'"),
                                                           QStringLiteral("datum_kat='01.02.2009'")}));
     EXPECT_EQ(form->GetLastUpdateDate(1, false), QStringLiteral("12.03.2009 14:05:00"));
     EXPECT_EQ(form->GetLastUpdateDate(3, true), QStringLiteral("null"));
 
     form->ExecuteCommand(QStringLiteral("ActionAktPrg"));
-    EXPECT_EQ(form->Akce.Items(1)->TEXT(), QStringLiteral("Akt. verze programu"));
-    EXPECT_EQ(form->Akce.Items(1)->Params(), QStringList{QStringLiteral("version=%1").arg(ProgramVersionNumber())});
+    EXPECT_EQ(form->Akce.Items(1)->Message()->GetTEXT(), QStringLiteral("Akt. verze programu"));
+    EXPECT_EQ(params(1), QStringList{QStringLiteral("version=%1").arg(ProgramVersionNumber())});
 }
 
 TEST_P(Queuing, SendAllOrdersQueuesSendAndConfirmPerOrder)
@@ -303,7 +303,7 @@ TEST_P(Queuing, SendAllOrdersQueuesSendAndConfirmPerOrder)
                                           QStringLiteral("Potvrzení objednávky č.5"),
                                           QStringLiteral("Odeslání objednávky č.8"),
                                           QStringLiteral("Potvrzení objednávky č.8")}));
-    EXPECT_EQ(form->Akce.Items(3)->Params(), QStringList{QStringLiteral("obj_id=8")});
+    EXPECT_EQ(params(3), QStringList{QStringLiteral("obj_id=8")});
     EXPECT_TRUE(form->AktWindow);
 
     // With the order editor open the command only says so.

@@ -118,11 +118,12 @@ protected:
         form->LabeledEditHeslo->setText(password);
         form->ButtonLoginClick();
     }
+    QStringList params(int index) const { return MessageParamLines(*form->Akce.Items(index)); }
     QStringList queuedTexts() const
     {
         QStringList out;
         for (int i = 0; i < form->Akce.Count(); ++i)
-            out << form->Akce.Items(i)->TEXT();
+            out << form->Akce.Items(i)->Message()->GetTEXT();
         return out;
     }
 

@@ -2,32 +2,37 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+QString textOf(TAkce &q, int i) { return q.Items(i)->Message()->GetTEXT(); }
+} // namespace
+
 TEST(Akce, AddDiscardsASecondRequestWithTheSameCaption)
 {
     TAkce q;
-    EXPECT_TRUE(q.Add(10, RmesgText(rmAktSortimentu), {QStringLiteral("datum=null")}));
-    EXPECT_FALSE(q.Add(10, RmesgText(rmAktSortimentu), {QStringLiteral("datum='01.02.2009'")}));
+    EXPECT_TRUE(q.Add(10, {QStringLiteral("datum=null")}, RmesgText(rmAktSortimentu)));
+    EXPECT_FALSE(q.Add(10, {QStringLiteral("datum='01.02.2009'")}, RmesgText(rmAktSortimentu)));
     ASSERT_EQ(q.Count(), 1);
-    EXPECT_EQ(q.Items(0)->Param(QStringLiteral("datum")), QStringLiteral("null"))
+    EXPECT_EQ(MessageParam(*q.Items(0), QStringLiteral("datum")), QStringLiteral("null"))
         << "the first request stays, the second is discarded";
 
     // Orders carry their number in the caption, so two orders are two entries.
-    EXPECT_TRUE(q.Add(50, RmesgText(rmOdeslaniObjednavky, 12)));
-    EXPECT_TRUE(q.Add(50, RmesgText(rmOdeslaniObjednavky, 13)));
-    EXPECT_EQ(q.Items(1)->TEXT(), QStringLiteral("Odeslání objednávky č.12"));
-    EXPECT_EQ(q.Items(2)->TEXT(), QStringLiteral("Odeslání objednávky č.13"));
+    EXPECT_TRUE(q.Add(50, {}, RmesgText(rmOdeslaniObjednavky, 12)));
+    EXPECT_TRUE(q.Add(50, {}, RmesgText(rmOdeslaniObjednavky, 13)));
+    EXPECT_EQ(textOf(q, 1), QStringLiteral("Odeslání objednávky č.12"));
+    EXPECT_EQ(textOf(q, 2), QStringLiteral("Odeslání objednávky č.13"));
 
     // The comparison is exact: another letter case is another caption.
-    EXPECT_TRUE(q.Add(10, QStringLiteral("akt. sortimentu")));
+    EXPECT_TRUE(q.Add(10, {}, QStringLiteral("akt. sortimentu")));
     EXPECT_EQ(q.Kinds(), (QList<int>{10, 50, 50, 10}));
+    EXPECT_FALSE(q.Add(std::unique_ptr<TIMessage>()));
 }
 
 TEST(Akce, DeleteFreesByIndexAndIgnoresOutOfRange)
 {
     TAkce q;
-    q.Add(7, RmesgText(rmAktCeniku));
-    q.Add(20, RmesgText(rmAktStatistik));
-    q.Add(24, RmesgText(rmAktUzivatele));
+    q.Add(7, {}, RmesgText(rmAktCeniku));
+    q.Add(20, {}, RmesgText(rmAktStatistik));
+    q.Add(24, {}, RmesgText(rmAktUzivatele));
     q.Delete(1);
     EXPECT_EQ(q.Kinds(), (QList<int>{7, 24}));
     q.Delete(5);
@@ -35,7 +40,7 @@ TEST(Akce, DeleteFreesByIndexAndIgnoresOutOfRange)
     EXPECT_EQ(q.Count(), 2);
     EXPECT_EQ(q.Items(2), nullptr);
     // A deleted caption can be queued again.
-    EXPECT_TRUE(q.Add(20, RmesgText(rmAktStatistik)));
+    EXPECT_TRUE(q.Add(20, {}, RmesgText(rmAktStatistik)));
     EXPECT_EQ(q.Kinds(), (QList<int>{7, 24, 20}));
 }
 
@@ -66,14 +71,18 @@ TEST(Akce, KindTableCaptionsAndIcons)
     EXPECT_EQ(AkceKindIcon(15), AkceIcon::Update);
 }
 
-TEST(Akce, ParamsSplitAtTheFirstEqualsSign)
+TEST(Akce, QueuedMessagesCarryTheirParameterLines)
 {
-    TAkceRequest r(10, QStringLiteral("x"), {QStringLiteral("datum='a=b'"), QStringLiteral("bez")});
-    EXPECT_EQ(r.Param(QStringLiteral("datum")), QStringLiteral("'a=b'"));
-    EXPECT_EQ(TAkceRequest::ParamName(QStringLiteral("bez")), QString());
-    EXPECT_EQ(TAkceRequest::ParamValue(QStringLiteral("bez")), QStringLiteral("bez"));
-    r.SetParam(QStringLiteral("datum"), QStringLiteral("null"));
-    r.SetParam(QStringLiteral("Datum"), QStringLiteral("1"));
-    EXPECT_EQ(r.Params(), (QStringList{QStringLiteral("datum=null"), QStringLiteral("bez"),
-                                       QStringLiteral("Datum=1")}));
+    TAkce q;
+    q.Add(10, {QStringLiteral("datum='a=b'"), QStringLiteral("datum_kat=null")}, RmesgText(rmAktSortimentu));
+    TIMessage &m = *q.Items(0);
+    EXPECT_EQ(m.Message()->GetID(), 10);
+    EXPECT_EQ(m.EntryName(), QStringLiteral("message.xml"));
+    EXPECT_EQ(MessageParam(m, QStringLiteral("datum")), QStringLiteral("'a=b'")) << "split at the first '='";
+    bool found = true;
+    MessageParam(m, QStringLiteral("Datum"), &found);
+    EXPECT_FALSE(found);
+    // The engine sets the current date into the queued message just before sending.
+    SetParameter(*m.Message(), QStringLiteral("datum"), QStringLiteral("null"));
+    EXPECT_EQ(MessageParamLines(m), (QStringList{QStringLiteral("datum=null"), QStringLiteral("datum_kat=null")}));
 }
