@@ -211,6 +211,13 @@ void Database::unregisterStatement(Statement *s)
     }
 }
 
+void Database::closeCursorsOf(const Transaction *t)
+{
+    for (Statement *s : m_statements)
+        if (&s->transaction() == t)
+            s->close();
+}
+
 void CreateEmptyDatabase(const QString &name, const DatabaseCredentials &credentials, const CreateOptions &options)
 {
     Database db;

@@ -83,6 +83,7 @@ private:
     void unregisterTransaction(Transaction *t);
     void registerStatement(Statement *s);
     void unregisterStatement(Statement *s);
+    void closeCursorsOf(const Transaction *t); // before t ends
 
     Firebird::IAttachment *m_attachment = nullptr;
     QString m_name;

@@ -88,6 +88,7 @@ Transaction::Transaction(Database &db, const QStringList &params) : m_db(db)
 Transaction::~Transaction()
 {
     if (m_handle) {
+        m_db.closeCursorsOf(this);
         Status status;
         m_handle->rollback(status.get());
         if (status.failed())
@@ -126,6 +127,7 @@ void Transaction::commit()
 {
     if (!m_handle)
         return;
+    m_db.closeCursorsOf(this);
     Status status;
     m_handle->commit(status.get());
     status.check(); // still active: the caller may roll back
@@ -136,6 +138,7 @@ void Transaction::rollback()
 {
     if (!m_handle)
         return;
+    m_db.closeCursorsOf(this);
     Status status;
     m_handle->rollback(status.get());
     if (status.failed()) {

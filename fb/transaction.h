@@ -45,7 +45,8 @@ public:
     void start();
     // Starts one when none is active (statements call this before they run).
     void ensureStarted();
-    // End the transaction; a no-op when none is active.
+    // End the transaction; a no-op when none is active. Cursors of statements
+    // on this transaction are closed first (commitRetaining keeps them).
     void commit();
     void rollback();
     // Make the work permanent / undo it, and keep the transaction (and its open

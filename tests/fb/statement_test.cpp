@@ -237,6 +237,25 @@ TEST_P(StatementTest, VariantValuesForGridModels)
     EXPECT_EQ(sel.field("d").toDateTime(), QDateTime(QDate(2003, 2, 1), QTime(4, 5, 6)));
 }
 
+TEST_P(StatementTest, CursorLeftOpenAcrossCommitAndRollback)
+{
+    fb::Transaction tr(db);
+    fb::Statement q(tr, QStringLiteral("select rdb$relation_name from rdb$relations"));
+    for (int round = 0; round < 2; ++round) {
+        q.execute();
+        ASSERT_TRUE(q.fetch());
+        if (round == 0)
+            tr.commit();
+        else
+            tr.rollback();
+        EXPECT_FALSE(q.fetch()); // the cursor ended with its transaction
+        EXPECT_FALSE(q.isOpen());
+    }
+    q.execute(); // starts the transaction again
+    EXPECT_TRUE(q.fetch());
+    tr.commit();
+}
+
 TEST_P(StatementTest, GuardRollsBackWhenAnExceptionLeaves)
 {
     exec({"create table g (id integer)"});
