@@ -29,6 +29,7 @@ QByteArray buildDpb(const DatabaseCredentials &credentials, const CreateOptions 
     if (!password.isEmpty())
         dpb->insertString(status.get(), isc_dpb_password, password.constData());
     dpb->insertString(status.get(), isc_dpb_lc_ctype, "WIN1250");
+    dpb->insertTag(status.get(), isc_dpb_utf8_filename); // the name is passed as UTF-8
     dpb->insertInt(status.get(), isc_dpb_sql_dialect, 1);
     if (create) {
         dpb->insertInt(status.get(), isc_dpb_page_size, create->pageSize);

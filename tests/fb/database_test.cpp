@@ -2,6 +2,8 @@
 
 #include "tests/fb/fbtestsupport.h"
 
+#include <QFileInfo>
+
 
 using namespace fbtest;
 using testsupport::DbMode;
@@ -57,6 +59,16 @@ TEST_P(DatabaseTest, ReattachPreparesAgainAndDetachRollsBack)
     open.execute();
     EXPECT_TRUE(open.fetch());
     db.detach(); // again with open cursors; the statements are destroyed afterwards
+}
+
+TEST_P(DatabaseTest, CzechFileName)
+{
+    const QString czech = testsupport::ScratchFile(QStringLiteral("účetní-žluťák.fdb"));
+    fb::CreateEmptyDatabase(testsupport::DbName(GetParam(), czech), testsupport::Credentials(GetParam()));
+    EXPECT_TRUE(QFileInfo::exists(czech));
+    fb::Database other;
+    other.attach(testsupport::DbName(GetParam(), czech), testsupport::Credentials(GetParam()));
+    EXPECT_TRUE(other.isConnected());
 }
 
 TEST_P(DatabaseTest, CreateRefusesAnExistingFile)
