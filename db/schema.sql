@@ -197,10 +197,9 @@ CREATE TABLE ZBOZI (
   ZMENENO_VOLNO   SMALLINT DEFAULT 0,
   CONSTRAINT PK_ZBOZI PRIMARY KEY (KOD_ZBO)
 );
+/* The goods list sorts by name. Other columns get no index: the joins reach
+   ZBOZI by its key, and every index costs time in the catalogue update. */
 CREATE INDEX IX_ZBOZI_NAZEV ON ZBOZI (NAZEV);
-CREATE INDEX IX_ZBOZI_KOD_PRI ON ZBOZI (KOD_PRI);
-CREATE INDEX IX_ZBOZI_KOD_VYR ON ZBOZI (KOD_VYR);
-CREATE INDEX IX_ZBOZI_DRUH ON ZBOZI (DRUH_ID);
 
 CREATE TABLE E_KATEGORIE (
   ID      INTEGER NOT NULL,
@@ -747,7 +746,12 @@ BEGIN
     INTO :V_LU_ID, :STORED, :V_LU_JMENO, :V_PROCENTO, :V_MIN_EXPIR, :V_NEEVIDOVAT,
          :V_RU_ID, :V_RU_JMENO, :V_OP;
   IF (V_LU_ID IS NULL OR STORED IS NULL) THEN
+  BEGIN
+    /* As slow as a real check, so that the time taken does not tell
+       whether the name exists. */
+    V_OP = ORB_PWD_VERIFY(HESLO, '$argon2id$v=19$m=65536,t=2,p=1$j+eP0lnhPhMVJUcu94TQFA$pjG6sOGFqRBgwHc0dLEgOHgzFZJOPpBV+RU50mXKVls');
     EXIT;
+  END
   IF (ORB_PWD_VERIFY(HESLO, STORED) = 1) THEN
   BEGIN
     LOGED = 1;
