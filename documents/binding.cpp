@@ -154,9 +154,19 @@ pugi::xml_node NodeList::At(int index) const
 
 pugi::xml_node NodeList::Append()
 {
-    Nodes();
-    pugi::xml_node n = nodes_->empty() ? NewChild(parent_, tag_, order_) : parent_.insert_child_after(tag_, nodes_->back());
-    nodes_->push_back(n);
+    // Without an index yet, the last item is found from the end: appending to
+    // a fresh list each time (GetIKarta().Append()) stays cheap.
+    pugi::xml_node last;
+    if (nodes_) {
+        last = nodes_->empty() ? pugi::xml_node() : nodes_->back();
+    } else {
+        for (pugi::xml_node n = parent_.last_child(); n && !last; n = n.previous_sibling())
+            if (std::strcmp(n.name(), tag_) == 0)
+                last = n;
+    }
+    pugi::xml_node n = last ? parent_.insert_child_after(tag_, last) : NewChild(parent_, tag_, order_);
+    if (nodes_)
+        nodes_->push_back(n);
     return n;
 }
 

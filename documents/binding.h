@@ -73,30 +73,18 @@ struct Text {
     static Value Read(const Field &f) { return QString::fromUtf8(f.text.data(), qsizetype(f.text.size())); }
     static QByteArray Write(Param v) { return v.toUtf8(); }
 };
-struct Decimal {
-    using Value = double;
-    using Param = double;
-    static Value Read(const Field &f);
-    static QByteArray Write(Param v);
-};
-struct Date {
-    using Value = QDateTime;
-    using Param = const QDateTime &;
-    static Value Read(const Field &f);
-    static QByteArray Write(Param v);
-};
-struct OptionalDate {
-    using Value = std::optional<QDateTime>;
-    using Param = const std::optional<QDateTime> &;
-    static Value Read(const Field &f);
-    static QByteArray Write(Param v);
-};
-struct Base64 {
-    using Value = QByteArray;
-    using Param = const QByteArray &;
-    static Value Read(const Field &f);
-    static QByteArray Write(Param v);
-};
+// A kind read and written by functions of binding.cpp.
+#define ORBELIN_XB_KIND(Name, ValueType, ParamType)                                                         \
+    struct Name {                                                                                          \
+        using Value = ValueType;                                                                           \
+        using Param = ParamType;                                                                           \
+        static Value Read(const Field &f);                                                                 \
+        static QByteArray Write(Param v);                                                                  \
+    };
+ORBELIN_XB_KIND(Decimal, double, double)
+ORBELIN_XB_KIND(Date, QDateTime, const QDateTime &)
+ORBELIN_XB_KIND(OptionalDate, std::optional<QDateTime>, const std::optional<QDateTime> &)
+ORBELIN_XB_KIND(Base64, QByteArray, const QByteArray &)
 
 // Position of a child among its siblings: the schema's element names in
 // order, null-terminated.
