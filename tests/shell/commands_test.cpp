@@ -9,7 +9,11 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QToolButton>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QMenu>
+#include <QStatusTipEvent>
+#include <QTimer>
 #include <QMenuBar>
 #include <QToolBar>
 #include <gtest/gtest.h>
@@ -84,6 +88,22 @@ TEST(CommandRules, ExecuteFromCodeReevaluatesTheRule)
     state.logged = true;
     EXPECT_TRUE(list.Execute(QStringLiteral("ActionBase")));
     EXPECT_EQ(ran, 1);
+}
+
+TEST(CommandRules, EvaluatedWhenTheApplicationIsIdle)
+{
+    TCommandList list;
+    CommandState state;
+    list.SetStateProvider([&state] { return state; });
+    list.UpdateWhenIdle();
+    list.UpdateAll();
+    EXPECT_FALSE(list.Command(QStringLiteral("Transfer"))->isEnabled());
+    state.firstAktState = 1;
+    QEventLoop loop;
+    QTimer::singleShot(50, &loop, &QEventLoop::quit);
+    loop.exec(); // waits for the timer: the loop goes idle before it fires
+    EXPECT_TRUE(list.Command(QStringLiteral("Transfer"))->isEnabled());
+    EXPECT_FALSE(list.Command(QStringLiteral("ActionBase"))->isEnabled());
 }
 
 TEST(CommandTexts, CaptionsAndHints)
@@ -240,6 +260,10 @@ TEST_F(MainFrame, StatusBarAndLoginPanel)
 {
     TMainForm form({});
     form.SetStatusText(QStringLiteral("12 položek"));
+    // The long hint of the control under the mouse goes to panel 0.
+    QStatusTipEvent tip(form.Command(QStringLiteral("Transfer"))->statusTip());
+    QCoreApplication::sendEvent(&form, &tip);
+    EXPECT_EQ(form.StatusPanelText(0), QStringLiteral("Přenos dat mezi klientem a servrem z fronty událostí"));
     EXPECT_EQ(form.StatusPanelText(1), QStringLiteral("12 položek"));
     EXPECT_EQ(form.PanelLogin->title(), QStringLiteral(" Přihlášení "));
     EXPECT_EQ(form.PanelLogin->size(), QSize(262, 120));

@@ -7,6 +7,11 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMdiSubWindow>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QTimer>
 #include <QTreeWidget>
 
 using shelltest::ShellDb;
@@ -156,6 +161,8 @@ TEST_P(Session, WrongThenRightLoginAndLogout)
 
     // The user name is remembered for the next start.
     EXPECT_EQ(UserSettings()->value(QStringLiteral("PanelLogin/LabeledEditUser")).toString(), QStringLiteral("jan"));
+    EXPECT_TRUE(UserSettings()->allKeys().filter(QStringLiteral("Heslo"), Qt::CaseInsensitive).isEmpty())
+        << "the password is never stored";
 
     form->ExecuteCommand(QStringLiteral("Transfer"));
     ASSERT_TRUE(form->AktWindow);
@@ -221,6 +228,34 @@ TEST_P(Session, AccountNeverUpdatedMakesTheUserUpdateMandatory)
     EXPECT_EQ(form->FirstAktState, 0);
     EXPECT_TRUE(form->PanelLogin->isVisible());
     EXPECT_EQ(queuedTexts(), QStringList{QStringLiteral("Akt. uživatele")}) << "logout keeps the queue";
+}
+
+TEST_P(Session, RememberedUserNameAndTheUserList)
+{
+    startReady();
+    UserSettings()->setValue(QStringLiteral("PanelLogin/LabeledEditUser"), QStringLiteral("jan"));
+    start();
+    EXPECT_EQ(form->LabeledEditUser->text(), QStringLiteral("jan")) << "restored at the next start";
+
+    // "Výběr uživatele": the lookup lists every local user; OK puts the login in.
+    QString caption;
+    int rows = -1;
+    QTimer::singleShot(0, [&] {
+        auto *dlg = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr);
+        caption = dlg->windowTitle();
+        auto *search = dlg->findChild<QLineEdit *>();
+        ASSERT_NE(search, nullptr);
+        if (auto *view = dlg->findChild<QAbstractItemView *>())
+            rows = view->model()->rowCount();
+        search->setText(QStringLiteral("ad"));
+        emit search->textEdited(QStringLiteral("ad"));
+        dlg->accept();
+    });
+    form->ExecuteCommand(QStringLiteral("ActionUserSel"));
+    EXPECT_EQ(caption, QStringLiteral("Vyberte uživatele"));
+    EXPECT_EQ(rows, 2);
+    EXPECT_EQ(form->LabeledEditUser->text(), QStringLiteral("admin"));
 }
 
 SHELL_BOTH_MODES(Session);
@@ -327,6 +362,9 @@ TEST_P(Queuing, CloseQueryRefusesWhileAnOrderIsAtTheSupplier)
     EXPECT_EQ(boxes.messages[0].kind, MessageKind::Warning);
     EXPECT_EQ(boxes.messages[0].text, QStringLiteral("Existuje objednávka, která je ve fázi rozpracovanosti u "
                                                      "dodavatele.\rJe potřeba ji dokončit."));
+    ASSERT_EQ(boxes.messages.size(), 2);
+    EXPECT_EQ(boxes.messages[1].text, QStringLiteral("Okno „Přehled objednávek“ zatím není k dispozici."))
+        << "the order overview is opened";
     EXPECT_TRUE(form->IsConnected());
 
     // Finished at the supplier: the usual question decides.
