@@ -2,15 +2,48 @@
 
 #include "fb/win1250.h"
 
+#include <QDir>
 #include <QStringDecoder>
+#include <cerrno>
 #include <cstring>
 #include <ibase.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fb::detail {
 
+namespace {
+
+// The embedded engine keeps its lock files in /tmp/firebird, a folder the
+// server's installation gives to its own user and group only. Someone else
+// running the program gets a private lock folder instead, so that opening a
+// database file directly works for every user. (An explicit FIREBIRD_LOCK is
+// left alone; the engine opens database files exclusively, so separate lock
+// folders cannot let two processes share one file.)
+void chooseLockFolder()
+{
+    if (qEnvironmentVariableIsSet("FIREBIRD_LOCK"))
+        return;
+    const QByteArray shared = QByteArrayLiteral("/tmp/firebird");
+    if (::access(shared.constData(), F_OK) != 0 || ::access(shared.constData(), R_OK | W_OK | X_OK) == 0)
+        return; // the engine creates it, or we may use it
+    const QByteArray own = QDir::tempPath().toLocal8Bit() + "/firebird-" + QByteArray::number(uint(::getuid()));
+    if (::mkdir(own.constData(), 0700) != 0 && errno != EEXIST)
+        return;
+    struct stat st {};
+    if (::lstat(own.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+        return; // not ours: keep the default rather than trust it
+    qputenv("FIREBIRD_LOCK", own);
+}
+
+} // namespace
+
 Firebird::IMaster *Master()
 {
-    static Firebird::IMaster *master = Firebird::fb_get_master_interface();
+    static Firebird::IMaster *master = [] {
+        chooseLockFolder();
+        return Firebird::fb_get_master_interface();
+    }();
     return master;
 }
 
