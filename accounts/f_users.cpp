@@ -107,6 +107,11 @@ TFUsers::TFUsers(fb::Database &db, QWidget *parent) : QWidget(parent)
 
     connect(IBDS_remote, &QueryModel::currentRowChanged, this, [this] { DS_remoteDataChange(); });
     connect(IBDS_remote, &QAbstractItemModel::dataChanged, this, [this] { DS_remoteDataChange(); });
+    // A refresh of the accounts reads the selected account's users again too.
+    connect(IBDS_remote, &QueryModel::opened, this, [this] {
+        m_localForRemote = QVariant();
+        DS_remoteDataChange();
+    });
     connect(Actions, &DataSetActions::transactionEnded, this, [this] { IBDS_remoteAfterTransactionEnd(); });
 
     FormCreate();

@@ -103,7 +103,10 @@ void DataGrid::setDataModel(QueryModel *model)
     if (m_model)
         disconnect(m_model, nullptr, this, nullptr);
     m_model = model;
+    QItemSelectionModel *oldSelection = selectionModel();
     setModel(model);
+    if (oldSelection && oldSelection != selectionModel())
+        oldSelection->deleteLater();
     setProperty("orbelinDataSet", QVariant::fromValue<QObject *>(model));
     if (!model)
         return;

@@ -9,6 +9,7 @@
 #include "widgets/datasetactions.h"
 #include "widgets/querymodel.h"
 
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -48,6 +49,9 @@ protected:
     void open()
     {
         w = std::make_unique<TFUsers>(db->db);
+        for (QueryModel *m : {w->IBDS_remote, w->IBDS_local})
+            testers.push_back(std::make_unique<QAbstractItemModelTester>(
+                m, QAbstractItemModelTester::FailureReportingMode::Fatal));
         w->resize(900, 700);
         w->show();
         QApplication::setActiveWindow(w.get());
@@ -100,6 +104,7 @@ protected:
 
     guitest::RecordingMessages messages;
     std::unique_ptr<guitest::TestDb> db;
+    std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
     std::unique_ptr<TFUsers> w;
     int secondId = 0;
 };
