@@ -321,7 +321,7 @@ CREATE TABLE OBJ_ZBO (
   ID        INTEGER NOT NULL,
   OBJ_ID    INTEGER NOT NULL,
   KOD_ZBO   INTEGER NOT NULL,
-  POCET     INTEGER NOT NULL,
+  POCET     INTEGER NOT NULL CHECK (POCET >= 0),
   EVIDOVAT  SMALLINT DEFAULT 1,
   CENA      DOUBLE PRECISION NOT NULL,
   CENA_KS   COMPUTED BY (CENA * POCET),
@@ -635,13 +635,13 @@ BEGIN
     NEW.CENA_DPH = NEW.CENA * (1 + NEW.KOD_DPH / 100);
 END^
 
-/* An order type whose description speaks of ordering ("Na objednávku") is
-   supplied only on order. */
+/* An order type whose description says "na objednávku" (in any case, also
+   "Zboží na objednávku") is supplied only on order. */
 CREATE TRIGGER CIS_OBJTYP_BIU FOR CIS_OBJTYP
 ACTIVE BEFORE INSERT OR UPDATE POSITION 0
 AS
 BEGIN
-  NEW.NA_OBJEDNAVKU = IIF(NEW.TYPOBJ CONTAINING 'objedn', 1, 0);
+  NEW.NA_OBJEDNAVKU = IIF(NEW.TYPOBJ CONTAINING 'na objedn', 1, 0);
 END^
 
 /* MA_RABAT: the goods have a simple discount (RABATY) or count towards a

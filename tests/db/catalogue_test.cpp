@@ -114,11 +114,15 @@ TEST_P(Catalogue, CodeListsKindsTreeAndFavourites)
     call(QStringLiteral("CIS_DRUH_IU"), {7, 1, 2, QVariant(), QVariant()});
     call(QStringLiteral("CIS_OBJTYP_IU"), {QStringLiteral("OB"), QStringLiteral("Na objednávku")});
     call(QStringLiteral("CIS_OBJTYP_IU"), {QStringLiteral("SK"), QStringLiteral("Skladová položka")});
+    call(QStringLiteral("CIS_OBJTYP_IU"), {QStringLiteral("NO"), QStringLiteral("Normální objednávka")});
+    call(QStringLiteral("CIS_OBJTYP_IU"), {QStringLiteral("ZN"), QStringLiteral("ZBOŽÍ NA OBJEDNÁVKU")});
     tr->commit();
     EXPECT_EQ(scalar(QStringLiteral("select popis from v_cis_druh where id = 7")).toString(),
               QStringLiteral("Krmivo / Psi a kočky"));
     EXPECT_EQ(count(QStringLiteral("select na_objednavku from cis_objtyp where kod_objtyp = 'OB'")), 1);
     EXPECT_EQ(count(QStringLiteral("select na_objednavku from cis_objtyp where kod_objtyp = 'SK'")), 0);
+    EXPECT_EQ(count(QStringLiteral("select na_objednavku from cis_objtyp where kod_objtyp = 'NO'")), 0);
+    EXPECT_EQ(count(QStringLiteral("select na_objednavku from cis_objtyp where kod_objtyp = 'ZN'")), 1);
 
     // Tree: 1 (poradi 2) and 2 (poradi 1) at the top, 3 and 4 under 2, 5 under 3,
     // 6 under a parent that does not exist, 8 and 9 in a cycle.

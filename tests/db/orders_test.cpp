@@ -240,6 +240,8 @@ TEST_P(Orders, NewOrderLinesPricesAndTotals)
     tr->rollback();
     EXPECT_THROW(add(order + 100, 10, 1), fb::Error);
     tr->rollback();
+    EXPECT_THROW(exec({QStringLiteral("update obj_zbo set pocet = -1 where obj_id = %1").arg(order)}), fb::Error);
+    tr->rollback();
     EXPECT_EQ(lines(order)[10].pocet, 5);
 
     // An empty order's total is null in the overview.
