@@ -108,14 +108,19 @@ QString explain(Firebird::IStatus *status, const QString &name, bool creating)
     if (hasCode(status, isc_network_error) || hasCode(status, isc_net_connect_err) ||
         hasCode(status, isc_net_connect_listen_err))
         return QStringLiteral("The database server on \"%1\" does not answer.").arg(hostOf(name));
-    if (creating && os == EEXIST)
+    if (hasCode(status, isc_sys_request) || hasCode(status, isc_lock_dir_access))
+        return QStringLiteral("The database engine cannot use a folder it needs (lock or temporary files).");
+    const bool io = hasCode(status, isc_io_error);
+    if (creating && io && os == EEXIST)
         return QStringLiteral("The database file \"%1\" already exists.").arg(pathOf(name));
-    if (creating && (os == EACCES || os == EPERM || os == EROFS))
+    if (creating && io && (os == EACCES || os == EPERM || os == EROFS))
         return QStringLiteral("The folder of \"%1\" cannot be written.").arg(pathOf(name));
-    if (creating && os == ENOENT)
+    if (creating && io && os == ENOENT)
         return QStringLiteral("The folder of \"%1\" does not exist.").arg(pathOf(name));
-    if (!creating && os == ENOENT)
+    if (!creating && io && os == ENOENT)
         return QStringLiteral("The database file \"%1\" does not exist.").arg(pathOf(name));
+    if (!creating && io && (os == EACCES || os == EPERM || os == EROFS))
+        return QStringLiteral("The database file \"%1\" cannot be read and written.").arg(pathOf(name));
     if (hasCode(status, isc_login))
         return QStringLiteral("The database refused the user name or password.");
     return creating ? QStringLiteral("Cannot create the database \"%1\".").arg(name)

@@ -2,8 +2,11 @@
 
 #include "tests/fb/fbtestsupport.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <unistd.h>
 
 using namespace fbtest;
 
@@ -61,6 +64,30 @@ TEST_P(InitDbTest, CreatesAnEmptyDatabaseOnceThenRefuses)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, InitDbTest, ::testing::Values(DbMode::Embedded, DbMode::Server), modeName);
+
+// The server package keeps /tmp/firebird to itself; embedded mode must still
+// work for an ordinary user (checked when the tests run as root).
+TEST(InitDb, EmbeddedWorksForAnOrdinaryUser)
+{
+    const QString runuser = QStandardPaths::findExecutable(QStringLiteral("runuser"));
+    if (geteuid() != 0 || runuser.isEmpty())
+        GTEST_SKIP() << "needs root and runuser";
+    const QString path = testsupport::ScratchFile(QStringLiteral("nobody.fdb"));
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("FIREBIRD_LOCK"));
+    env.insert(QStringLiteral("ISC_PASSWORD"), QString());
+    p.setProcessEnvironment(env);
+    p.start(runuser, {QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--"),
+                      QStringLiteral(ORBELIN_CLI_PATH), QStringLiteral("init-db"), path});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    if (err.contains(QLatin1String("Permission denied")) && !QFileInfo::exists(path) &&
+        err.contains(QLatin1String(ORBELIN_CLI_PATH)))
+        GTEST_SKIP() << "the tool is not readable by nobody here";
+    EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(path));
+}
 
 TEST(InitDb, ClearErrors)
 {
