@@ -340,9 +340,18 @@ struct SupplierSimulator::Private {
             record->ended = true;
             sessionEnded.wakeAll();
         });
+        QList<QThread *> finished;
         {
             QMutexLocker lock(&mutex);
+            // Threads of sessions that have ended are released as new ones come.
+            for (qsizetype i = threads.size() - 1; i >= 0; --i)
+                if (threads.at(i)->isFinished())
+                    finished.append(threads.takeAt(i));
             threads.append(t);
+        }
+        for (QThread *old : finished) {
+            old->wait();
+            delete old;
         }
         t->start();
     }
