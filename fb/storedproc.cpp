@@ -56,8 +56,8 @@ void StoredProc::setTransaction(Transaction &tr)
 
 void StoredProc::declare()
 {
-    if (m_declared && m_exec.isPrepared())
-        return;
+    if (m_declared)
+        return; // after a new attach the statements prepare again by themselves
     if (m_name.isEmpty())
         throw Error(QStringLiteral("No procedure name is set."));
     Transaction &tr = m_exec.transaction();

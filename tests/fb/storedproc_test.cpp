@@ -39,6 +39,12 @@ TEST_P(StoredProcTest, ExecutableTakesItsParametersFromTheDeclaration)
         EXPECT_EQ(sp.field("popis").toString(), QStringLiteral("čaj!"));
         EXPECT_DOUBLE_EQ(sp.field("dvoj").toDouble(), 2.5);
     }
+    // After a new attach the call is prepared again, the values stay.
+    db.detach();
+    db.attach(name, testsupport::Credentials(GetParam()));
+    sp.execute();
+    EXPECT_EQ(sp.field("id").toInt(), 1002);
+    EXPECT_EQ(sp.field("popis").toString(), QStringLiteral("čaj!"));
     sp.clearParams();
     sp.execute();
     EXPECT_TRUE(sp.field("id").isNull());
