@@ -220,8 +220,8 @@ void Database::unregisterStatement(Statement *s)
 void Database::closeCursorsOf(const Transaction *t)
 {
     for (Statement *s : m_statements)
-        if (&s->transaction() == t)
-            s->close();
+        if (s->isOpen() && &s->transaction() == t)
+            s->close(); // outputs of EXECUTE PROCEDURE stay readable
 }
 
 void CreateEmptyDatabase(const QString &name, const DatabaseCredentials &credentials, const CreateOptions &options)

@@ -39,6 +39,8 @@ TEST_P(StoredProcTest, ExecutableTakesItsParametersFromTheDeclaration)
         EXPECT_EQ(sp.field("popis").toString(), QStringLiteral("čaj!"));
         EXPECT_DOUBLE_EQ(sp.field("dvoj").toDouble(), 2.5);
     }
+    tr.commit(); // outputs stay readable after the commit
+    EXPECT_EQ(sp.field("id").toInt(), 1002);
     // After a new attach the call is prepared again, the values stay.
     db.detach();
     db.attach(name, testsupport::Credentials(GetParam()));
