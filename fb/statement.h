@@ -206,8 +206,9 @@ public:
 
     // Runs the statement in its transaction (started when needed). A SELECT
     // opens its cursor before the first row (call fetch()); EXECUTE PROCEDURE
-    // and "... RETURNING" have their single row ready at once. An open cursor
-    // is closed first.
+    // and "... RETURNING" have their single row ready at once (it stays
+    // readable after the transaction ends, BLOBs excepted). An open cursor is
+    // closed first; cursors close when their transaction commits or rolls back.
     void execute();
     // Next row of an open cursor; false at the end (the cursor is closed then).
     bool fetch();
@@ -215,7 +216,8 @@ public:
     void close();
     bool isOpen() const { return m_cursor != nullptr; }
     bool hasRow() const { return m_hasRow; }
-    // Rows inserted, updated or deleted by the last execute().
+    // Rows inserted, updated or deleted by the last execute() (asked from the
+    // server on first call: a network round trip in server mode).
     qint64 rowsAffected() const;
 
     // Result columns (also known right after prepare).
