@@ -12,7 +12,23 @@ QByteArray ConfiguredServerToken()
     return IniValue(QStringLiteral("SETUP"), ServerTokenSettingKey()).toString().toLatin1();
 }
 
-ServerSession::ServerSession(SessionListener *listener) : listener_(listener), connection_(listener) {}
+TransportLimits ConfiguredTransportLimits()
+{
+    TransportLimits limits;
+    const auto mib = [](const char *key, qint64 def) {
+        bool ok = false;
+        const qint64 v = IniValue(QStringLiteral("SETUP"), QLatin1String(key)).toLongLong(&ok);
+        return ok && v > 0 ? v << 20 : def;
+    };
+    limits.maxFrameBytes = mib("MaxFrameMB", limits.maxFrameBytes);
+    limits.maxEntryBytes = mib("MaxEntryMB", limits.maxEntryBytes);
+    return limits;
+}
+
+ServerSession::ServerSession(SessionListener *listener) : listener_(listener), connection_(listener)
+{
+    connection_.Limits() = ConfiguredTransportLimits();
+}
 
 void ServerSession::SetListener(SessionListener *listener)
 {

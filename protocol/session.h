@@ -35,6 +35,10 @@ QString ServerTokenSettingKey();
 // The token from the settings file; empty when it is not set.
 QByteArray ConfiguredServerToken();
 constexpr int kServerTokenLength = 15;
+// The bounds of frames and archive entries: the defaults of TransportLimits,
+// or the settings file's "SETUP" keys "MaxFrameMB" and "MaxEntryMB" (in MiB)
+// when they hold positive numbers. A session starts with these.
+TransportLimits ConfiguredTransportLimits();
 
 class ServerSession {
 public:

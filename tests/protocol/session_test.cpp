@@ -4,9 +4,12 @@
 #include "protocol/encoding.h"
 #include "protocol/errors.h"
 #include "protocol/session.h"
+#include "tests/support/testsupport.h"
 #include "tools/supplier-sim/simulator.h"
 
+#include <QFile>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <gtest/gtest.h>
 
@@ -438,4 +441,25 @@ TEST_F(SessionTest, TokenMustBeConfigured)
         EXPECT_THROW(session->OpenSession(), ProtocolError);
     }
     EXPECT_EQ(sim->SessionCount(), 0) << "nothing is sent with a bad token";
+}
+
+TEST_F(SessionTest, TokenAndBoundsFromTheSettingsFile)
+{
+    const QString program = testsupport::ScratchFile(QStringLiteral("orbelin-settings"));
+    QFile ini(program + QStringLiteral(".ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[SETUP]\nServerToken=ORBELIN-TEST-01\nMaxFrameMB=3\n");
+    ini.close();
+    SetProgramFileOverride(program);
+    const auto restore = qScopeGuard([] { SetProgramFileOverride(QString()); });
+
+    EXPECT_EQ(ConfiguredServerToken(), kToken);
+    EXPECT_EQ(ConfiguredTransportLimits().maxFrameBytes, 3 << 20);
+    EXPECT_EQ(ConfiguredTransportLimits().maxEntryBytes, TransportLimits().maxEntryBytes);
+    ServerSession fromSettings(&rec);
+    fromSettings.SetAccount(account(QStringLiteral("jan"), QStringLiteral("Heslo příliš")));
+    EXPECT_EQ(fromSettings.Connection().Limits().maxFrameBytes, 3 << 20);
+    ASSERT_TRUE(fromSettings.OpenSession());
+    fromSettings.CloseSession();
+    EXPECT_EQ(serverTranscript().at(1), QStringLiteral("C: token ORBELIN-TEST-01"));
 }
