@@ -12,7 +12,8 @@
 #include <cstdio>
 #include <map>
 
-namespace {
+namespace
+{
 
 // The kinds a data request can name, with the caption the update window uses.
 struct FetchKind {
@@ -21,14 +22,21 @@ struct FetchKind {
     const char *caption;
 };
 const FetchKind kKinds[] = {
-    {7, "cenik", "Akt. ceníku"},          {10, "sortiment", "Akt. sortimentu"},    {12, "program", "Akt. verze programu"},
-    {15, "rabaty", "Akt. rabatů (starých)"}, {16, "rabats", "Akt. rabatů"},        {17, "evidpol", "Akt. obj. položek"},
-    {20, "statistiky", "Akt. statistik"},  {24, "uzivatel", "Akt. uživatele"},     {30, "faktury", "Akt. faktur"},
+    {7, "cenik", "Akt. ceníku"},
+    {10, "sortiment", "Akt. sortimentu"},
+    {12, "program", "Akt. verze programu"},
+    {15, "rabaty", "Akt. rabatů (starých)"},
+    {16, "rabats", "Akt. rabatů"},
+    {17, "evidpol", "Akt. obj. položek"},
+    {20, "statistiky", "Akt. statistik"},
+    {24, "uzivatel", "Akt. uživatele"},
+    {30, "faktury", "Akt. faktur"},
     {101, "remotesql", "RemoteSQL"},
 };
 
-const char kUsage[] = "fetch KIND --out FILE --host HOST [--port PORT] --login LOGIN [--password-file FILE | "
-                      "--password-stdin] [--token TOKEN] [--since DD.MM.YYYY[ HH:NN:SS]] [--param NAME=VALUE]...";
+const char kUsage[] =
+    "fetch KIND --out FILE --host HOST [--port PORT] --login LOGIN [--password-file FILE | "
+    "--password-stdin] [--token TOKEN] [--since DD.MM.YYYY[ HH:NN:SS]] [--param NAME=VALUE]...";
 
 // Log lines of the session go to standard error, so that nothing mixes with
 // what a script reads from standard output.
@@ -74,7 +82,8 @@ int runFetch(const QStringList &args, QTextStream &out, QTextStream &err)
         return code;
     };
     if (args.isEmpty() || !findKind(args.first()))
-        return fail(QStringLiteral("KIND is one of %1\nusage: orbelin %2").arg(kindList(), QLatin1String(kUsage)), 2);
+        return fail(
+            QStringLiteral("KIND is one of %1\nusage: orbelin %2").arg(kindList(), QLatin1String(kUsage)), 2);
     const FetchKind &kind = *findKind(args.first());
 
     RemoteAccountData account;
@@ -82,25 +91,29 @@ int runFetch(const QStringList &args, QTextStream &out, QTextStream &err)
     bool passwordStdin = false;
     QStringList params;
     const std::map<QString, QString *> valued = {{QStringLiteral("--out"), &outFile},
-                                                  {QStringLiteral("--host"), &account.server},
-                                                  {QStringLiteral("--port"), &port},
-                                                  {QStringLiteral("--login"), &account.login},
-                                                  {QStringLiteral("--password-file"), &passwordFile},
-                                                  {QStringLiteral("--token"), &token},
-                                                  {QStringLiteral("--since"), &since}};
+                                                 {QStringLiteral("--host"), &account.server},
+                                                 {QStringLiteral("--port"), &port},
+                                                 {QStringLiteral("--login"), &account.login},
+                                                 {QStringLiteral("--password-file"), &passwordFile},
+                                                 {QStringLiteral("--token"), &token},
+                                                 {QStringLiteral("--since"), &since}};
     for (int i = 1; i < args.size(); ++i) {
         const auto target = valued.find(args.at(i));
         if (target != valued.end() && i + 1 < args.size())
             *target->second = args.at(++i);
-        else if (args.at(i) == QLatin1String("--param") && i + 1 < args.size() && args.at(i + 1).contains(QLatin1Char('=')))
+        else if (args.at(i) == QLatin1String("--param") && i + 1 < args.size() &&
+                 args.at(i + 1).contains(QLatin1Char('=')))
             params << args.at(++i);
         else if (args.at(i) == QLatin1String("--password-stdin"))
             passwordStdin = true;
         else
-            return fail(QStringLiteral("unexpected %1\nusage: orbelin %2").arg(args.at(i), QLatin1String(kUsage)), 2);
+            return fail(
+                QStringLiteral("unexpected %1\nusage: orbelin %2").arg(args.at(i), QLatin1String(kUsage)), 2);
     }
     if (outFile.isEmpty() || account.server.isEmpty() || account.login.isEmpty())
-        return fail(QStringLiteral("--out, --host and --login are needed\nusage: orbelin %1").arg(QLatin1String(kUsage)), 2);
+        return fail(QStringLiteral("--out, --host and --login are needed\nusage: orbelin %1")
+                        .arg(QLatin1String(kUsage)),
+                    2);
     if (!port.isEmpty()) {
         bool ok = false;
         account.port = port.toInt(&ok);
@@ -126,7 +139,8 @@ int runFetch(const QStringList &args, QTextStream &out, QTextStream &err)
 
     // The parameters the update window puts into these requests: the "since"
     // dates ("null" or a quoted date) and the program version.
-    const QString sinceValue = since.isEmpty() ? QStringLiteral("null") : QLatin1Char('\'') + since + QLatin1Char('\'');
+    const QString sinceValue =
+        since.isEmpty() ? QStringLiteral("null") : QLatin1Char('\'') + since + QLatin1Char('\'');
     QStringList lines;
     if (kind.id == 10)
         lines << QStringLiteral("datum=") + sinceValue << QStringLiteral("datum_kat=") + sinceValue;
@@ -136,8 +150,9 @@ int runFetch(const QStringList &args, QTextStream &out, QTextStream &err)
         lines << QStringLiteral("version=%1").arg(ProgramVersionNumber());
     for (const QString &p : params) {
         const QString name = p.section(QLatin1Char('='), 0, 0) + QLatin1Char('=');
-        lines.erase(std::remove_if(lines.begin(), lines.end(), [&](const QString &l) { return l.startsWith(name); }),
-                    lines.end());
+        lines.erase(
+            std::remove_if(lines.begin(), lines.end(), [&](const QString &l) { return l.startsWith(name); }),
+            lines.end());
         lines << p;
     }
 
@@ -153,7 +168,10 @@ int runFetch(const QStringList &args, QTextStream &out, QTextStream &err)
         reply = session.RequestData(request);
     } catch (const ProtocolError &e) {
         session.CloseSession();
-        return fail(QString(e.Text()).replace(QLatin1String("\n\r"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n')), 1);
+        return fail(QString(e.Text())
+                        .replace(QLatin1String("\n\r"), QLatin1String("\n"))
+                        .replace(QLatin1Char('\r'), QLatin1Char('\n')),
+                    1);
     }
     session.CloseSession();
     if (!reply.document || reply.MessageCount != 1 || reply.message->GetID() != 0)
@@ -173,5 +191,6 @@ int runFetch(const QStringList &args, QTextStream &out, QTextStream &err)
 
 } // namespace
 
-ORBELIN_CLI_COMMAND(fetch, {"fetch", kUsage, "ask the server for one kind of data and save the document unapplied",
-                            &runFetch});
+ORBELIN_CLI_COMMAND(fetch,
+                    {"fetch", kUsage, "ask the server for one kind of data and save the document unapplied",
+                     &runFetch});

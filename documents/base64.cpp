@@ -4,7 +4,8 @@
 #include <cstring>
 #include <openssl/evp.h>
 
-namespace {
+namespace
+{
 bool inAlphabet(char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';

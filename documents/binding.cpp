@@ -7,9 +7,11 @@
 #include <charconv>
 #include <cstring>
 
-namespace xmlbind {
+namespace xmlbind
+{
 
-namespace {
+namespace
+{
 
 std::string_view trimmed(std::string_view s)
 {
@@ -40,7 +42,8 @@ void FailConversion(const Field &f, const char *expected)
     const QString where = QString::fromUtf8(f.owner ? f.owner.name() : "?") + QLatin1Char('/') +
                           (f.attribute ? QStringLiteral("@") : QString()) + QString::fromUtf8(f.name);
     if (!f.present)
-        throw DocumentError(QStringLiteral("Chybí hodnota %1 (očekáváno %2).").arg(where, QString::fromUtf8(expected)));
+        throw DocumentError(
+            QStringLiteral("Chybí hodnota %1 (očekáváno %2).").arg(where, QString::fromUtf8(expected)));
     throw DocumentError(QStringLiteral("Hodnotu „%1“ v %2 nelze převést (očekáváno %3).")
                             .arg(fieldText(f), where, QString::fromUtf8(expected)));
 }
@@ -55,7 +58,8 @@ qint64 ReadInteger(const Field &f, qint64 min, qint64 max)
     return value;
 }
 
-namespace {
+namespace
+{
 template <class T> T converted(const Field &f, std::optional<T> value, const char *expected)
 {
     if (!value)
@@ -76,7 +80,8 @@ QByteArray Decimal::Write(Param v)
 
 Date::Value Date::Read(const Field &f)
 {
-    return converted(f, ExchangeTextToDateTime(fieldText(f)), "datum dd.mm.yyyy s časem hh:nn:ss nebo bez něj");
+    return converted(f, ExchangeTextToDateTime(fieldText(f)),
+                     "datum dd.mm.yyyy s časem hh:nn:ss nebo bez něj");
 }
 
 QByteArray Date::Write(Param v)
@@ -110,7 +115,8 @@ QByteArray Base64::Write(Param v)
 pugi::xml_node NewChild(pugi::xml_node parent, const char *name, Order order)
 {
     if (!parent)
-        throw DocumentError(QStringLiteral("Prvek %1 nelze vytvořit v neexistujícím prvku.").arg(QString::fromUtf8(name)));
+        throw DocumentError(
+            QStringLiteral("Prvek %1 nelze vytvořit v neexistujícím prvku.").arg(QString::fromUtf8(name)));
     const int own = orderIndex(order, name);
     for (pugi::xml_node n = parent.last_child(); n; n = n.previous_sibling()) {
         if (n.type() != pugi::node_element)
@@ -122,7 +128,8 @@ pugi::xml_node NewChild(pugi::xml_node parent, const char *name, Order order)
     return parent.prepend_child(name);
 }
 
-NodeList::NodeList(pugi::xml_node parent, const char *tag, Order order) : parent_(parent), tag_(tag), order_(order)
+NodeList::NodeList(pugi::xml_node parent, const char *tag, Order order)
+    : parent_(parent), tag_(tag), order_(order)
 {
 }
 
@@ -215,7 +222,8 @@ Field TXMLNode::ElementField(const char *name) const
 void TXMLNode::WriteAttribute(const char *name, const QByteArray &text, xmlbind::Order order)
 {
     if (!node_)
-        throw DocumentError(QStringLiteral("Atribut %1 nelze zapsat do neexistujícího prvku.").arg(QString::fromUtf8(name)));
+        throw DocumentError(
+            QStringLiteral("Atribut %1 nelze zapsat do neexistujícího prvku.").arg(QString::fromUtf8(name)));
     pugi::xml_attribute a = node_.attribute(name);
     if (!a) {
         const int own = xmlbind::orderIndex(order, name);
@@ -244,13 +252,15 @@ pugi::xml_node TXMLNode::EnsureChild(const char *name, xmlbind::Order order)
 void CheckRootName(pugi::xml_node root, const char *expected)
 {
     if (!root || std::strcmp(root.name(), expected) != 0)
-        throw DocumentError(QStringLiteral("Kořenový prvek dokumentu je „%1“, očekáván „%2“.")
-                                .arg(QString::fromUtf8(root ? root.name() : ""), QString::fromUtf8(expected)));
+        throw DocumentError(
+            QStringLiteral("Kořenový prvek dokumentu je „%1“, očekáván „%2“.")
+                .arg(QString::fromUtf8(root ? root.name() : ""), QString::fromUtf8(expected)));
 }
 
 pugi::xml_node CreateRootNode(const XmlDocumentPtr &doc, const char *tag)
 {
     if (doc->Root())
-        throw DocumentError(QStringLiteral("Dokument už má kořenový prvek %1.").arg(QString::fromUtf8(doc->Root().name())));
+        throw DocumentError(
+            QStringLiteral("Dokument už má kořenový prvek %1.").arg(QString::fromUtf8(doc->Root().name())));
     return doc->Dom().append_child(tag);
 }

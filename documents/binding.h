@@ -40,7 +40,8 @@
 #include <string_view>
 #include <vector>
 
-namespace xmlbind {
+namespace xmlbind
+{
 
 // One attribute or child element value as found in the document.
 struct Field {
@@ -74,12 +75,12 @@ struct Text {
     static QByteArray Write(Param v) { return v.toUtf8(); }
 };
 // A kind read and written by functions of binding.cpp.
-#define ORBELIN_XB_KIND(Name, ValueType, ParamType)                                                         \
-    struct Name {                                                                                          \
-        using Value = ValueType;                                                                           \
-        using Param = ParamType;                                                                           \
-        static Value Read(const Field &f);                                                                 \
-        static QByteArray Write(Param v);                                                                  \
+#define ORBELIN_XB_KIND(Name, ValueType, ParamType)                                                          \
+    struct Name {                                                                                            \
+        using Value = ValueType;                                                                             \
+        using Param = ParamType;                                                                             \
+        static Value Read(const Field &f);                                                                   \
+        static QByteArray Write(Param v);                                                                    \
     };
 ORBELIN_XB_KIND(Decimal, double, double)
 ORBELIN_XB_KIND(Date, QDateTime, const QDateTime &)
@@ -200,59 +201,81 @@ template <class T> T CreateRoot(const XmlDocumentPtr &doc)
     return T(CreateRootNode(doc, T::kTag), doc);
 }
 
-#define ORBELIN_XB_ATTR(Kind, NAME)                                                                        \
-    xmlbind::Kind::Value Get##NAME() const { return xmlbind::Kind::Read(AttributeField(#NAME)); }               \
-    void Set##NAME(xmlbind::Kind::Param value) { WriteAttribute(#NAME, xmlbind::Kind::Write(value), kAttributes); }
-#define ORBELIN_XB_ELEM(Kind, NAME)                                                                        \
-    xmlbind::Kind::Value Get##NAME() const { return xmlbind::Kind::Read(ElementField(#NAME)); }                 \
-    void Set##NAME(xmlbind::Kind::Param value) { WriteElement(#NAME, xmlbind::Kind::Write(value), kElements); }
-#define ORBELIN_XB_CHILD(Class, NAME)                                                                      \
-    Class Get##NAME() const { return Class(node_.child(#NAME), Keep()); }                                       \
-    Class Ensure##NAME() { return Class(EnsureChild(#NAME, kElements), Keep()); }
-#define ORBELIN_XB_LIST(Class, NAME)                                                                       \
-    TXMLList<Class> Get##NAME() const { return TXMLList<Class>(node_, #NAME, kElements, Keep()); }
+#define ORBELIN_XB_ATTR(Kind, NAME)                                                                          \
+    xmlbind::Kind::Value Get##NAME() const                                                                   \
+    {                                                                                                        \
+        return xmlbind::Kind::Read(AttributeField(#NAME));                                                   \
+    }                                                                                                        \
+    void Set##NAME(xmlbind::Kind::Param value)                                                               \
+    {                                                                                                        \
+        WriteAttribute(#NAME, xmlbind::Kind::Write(value), kAttributes);                                     \
+    }
+#define ORBELIN_XB_ELEM(Kind, NAME)                                                                          \
+    xmlbind::Kind::Value Get##NAME() const                                                                   \
+    {                                                                                                        \
+        return xmlbind::Kind::Read(ElementField(#NAME));                                                     \
+    }                                                                                                        \
+    void Set##NAME(xmlbind::Kind::Param value)                                                               \
+    {                                                                                                        \
+        WriteElement(#NAME, xmlbind::Kind::Write(value), kElements);                                         \
+    }
+#define ORBELIN_XB_CHILD(Class, NAME)                                                                        \
+    Class Get##NAME() const                                                                                  \
+    {                                                                                                        \
+        return Class(node_.child(#NAME), Keep());                                                            \
+    }                                                                                                        \
+    Class Ensure##NAME()                                                                                     \
+    {                                                                                                        \
+        return Class(EnsureChild(#NAME, kElements), Keep());                                                 \
+    }
+#define ORBELIN_XB_LIST(Class, NAME)                                                                         \
+    TXMLList<Class> Get##NAME() const                                                                        \
+    {                                                                                                        \
+        return TXMLList<Class>(node_, #NAME, kElements, Keep());                                             \
+    }
 #define ORBELIN_XB_NAME(Kind, NAME) #NAME,
 #define ORBELIN_XB_SKIP(Kind, NAME)
 
 // The class of one element type: its tag, its attribute and element names in
 // schema order (each followed by a comma) and its accessors.
-#define ORBELIN_XML_CLASS(Class, Tag, ATTRIBUTES, ELEMENTS, ...)                                           \
-    class Class : public TXMLNode                                                                          \
-    {                                                                                                      \
-    public:                                                                                                \
-        static constexpr const char *kTag = Tag;                                                           \
-        static constexpr const char *kAttributes[] = {ATTRIBUTES nullptr};                                 \
-        static constexpr const char *kElements[] = {ELEMENTS nullptr};                                     \
-        using TXMLNode::TXMLNode;                                                                          \
-        __VA_ARGS__                                                                                        \
+#define ORBELIN_XML_CLASS(Class, Tag, ATTRIBUTES, ELEMENTS, ...)                                             \
+    class Class : public TXMLNode                                                                            \
+    {                                                                                                        \
+    public:                                                                                                  \
+        static constexpr const char *kTag = Tag;                                                             \
+        static constexpr const char *kAttributes[] = {ATTRIBUTES nullptr};                                   \
+        static constexpr const char *kElements[] = {ELEMENTS nullptr};                                       \
+        using TXMLNode::TXMLNode;                                                                            \
+        __VA_ARGS__                                                                                          \
     };
 
-#define ORBELIN_XML_TYPE(Class, Tag, FIELDS)                                                               \
-    ORBELIN_XML_CLASS(Class, Tag, FIELDS(ORBELIN_XB_NAME, ORBELIN_XB_SKIP, ORBELIN_XB_SKIP, ORBELIN_XB_SKIP), \
-                      FIELDS(ORBELIN_XB_SKIP, ORBELIN_XB_NAME, ORBELIN_XB_NAME, ORBELIN_XB_NAME),             \
+#define ORBELIN_XML_TYPE(Class, Tag, FIELDS)                                                                 \
+    ORBELIN_XML_CLASS(Class, Tag,                                                                            \
+                      FIELDS(ORBELIN_XB_NAME, ORBELIN_XB_SKIP, ORBELIN_XB_SKIP, ORBELIN_XB_SKIP),            \
+                      FIELDS(ORBELIN_XB_SKIP, ORBELIN_XB_NAME, ORBELIN_XB_NAME, ORBELIN_XB_NAME),            \
                       FIELDS(ORBELIN_XB_ATTR, ORBELIN_XB_ELEM, ORBELIN_XB_CHILD, ORBELIN_XB_LIST))
 
 // The two small types of an insert/delete container: a delete item that carries
 // only its key attribute, and the container with the insert list ITEM_I (of
 // IClass) before the delete list ITEM_D (of DClass).
-#define ORBELIN_XML_KEY_TYPE(Class, Tag, Kind, KEY)                                                         \
+#define ORBELIN_XML_KEY_TYPE(Class, Tag, Kind, KEY)                                                          \
     ORBELIN_XML_CLASS(Class, Tag, ORBELIN_XB_NAME(Kind, KEY), , ORBELIN_XB_ATTR(Kind, KEY))
-#define ORBELIN_XML_CHANGES(Class, Tag, IClass, ITEM_I, DClass, ITEM_D)                                    \
-    ORBELIN_XML_CLASS(Class, Tag, , ORBELIN_XB_NAME(IClass, ITEM_I) ORBELIN_XB_NAME(DClass, ITEM_D),        \
+#define ORBELIN_XML_CHANGES(Class, Tag, IClass, ITEM_I, DClass, ITEM_D)                                      \
+    ORBELIN_XML_CLASS(Class, Tag, , ORBELIN_XB_NAME(IClass, ITEM_I) ORBELIN_XB_NAME(DClass, ITEM_D),         \
                       ORBELIN_XB_LIST(IClass, ITEM_I) ORBELIN_XB_LIST(DClass, ITEM_D))
 
 // A type whose element is itself the list of its repeated child ITEM (ItemClass):
 // besides GetITEM() it offers Count, Item, Append and Insert directly.
-#define ORBELIN_XML_COLLECTION(Class, Tag, FIELDS, ItemClass, ITEM)                                        \
-    ORBELIN_XML_TYPE(Class##Fields, Tag, FIELDS)                                                           \
-    class Class : public Class##Fields                                                                     \
-    {                                                                                                      \
-    public:                                                                                                \
-        using Class##Fields::Class##Fields;                                                                \
-        int Count() const { return Get##ITEM().Count(); }                                                       \
-        ItemClass Item(int index) const { return Get##ITEM().Item(index); }                                     \
-        ItemClass Append() { return Get##ITEM().Append(); }                                                     \
-        ItemClass Insert(int index) { return Get##ITEM().Insert(index); }                                       \
-        TXMLList<ItemClass>::iterator begin() const { return Get##ITEM().begin(); }                             \
-        TXMLList<ItemClass>::iterator end() const { return Get##ITEM().end(); }                                 \
+#define ORBELIN_XML_COLLECTION(Class, Tag, FIELDS, ItemClass, ITEM)                                          \
+    ORBELIN_XML_TYPE(Class##Fields, Tag, FIELDS)                                                             \
+    class Class : public Class##Fields                                                                       \
+    {                                                                                                        \
+    public:                                                                                                  \
+        using Class##Fields::Class##Fields;                                                                  \
+        int Count() const { return Get##ITEM().Count(); }                                                    \
+        ItemClass Item(int index) const { return Get##ITEM().Item(index); }                                  \
+        ItemClass Append() { return Get##ITEM().Append(); }                                                  \
+        ItemClass Insert(int index) { return Get##ITEM().Insert(index); }                                    \
+        TXMLList<ItemClass>::iterator begin() const { return Get##ITEM().begin(); }                          \
+        TXMLList<ItemClass>::iterator end() const { return Get##ITEM().end(); }                              \
     };

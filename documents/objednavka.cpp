@@ -1,6 +1,7 @@
 #include "documents/objednavka.h"
 
-namespace {
+namespace
+{
 // A new client document "obj.xml" whose root carries EL_N, then POZN.
 template <class Root> std::pair<XmlDocumentPtr, Root> newClientDocument(qint32 elN, const QString &pozn)
 {

@@ -6,7 +6,8 @@
 
 // Order [EL_N, POZN]: every IPolozka, then every DPolozka.
 #define TXMLIPolozka_FIELDS(A, E, C, L) A(Int, KOD_ZBO) E(Int, POCET) E(SmallInt, EVIDOVAT)
-#define TXMLOrderTyp_FIELDS(A, E, C, L) A(Int, EL_N) A(Text, POZN) L(TXMLIPolozka, IPolozka) L(TXMLDPolozka, DPolozka)
+#define TXMLOrderTyp_FIELDS(A, E, C, L)                                                                      \
+    A(Int, EL_N) A(Text, POZN) L(TXMLIPolozka, IPolozka) L(TXMLDPolozka, DPolozka)
 ORBELIN_XML_TYPE(TXMLIPolozka, "IPolozka", TXMLIPolozka_FIELDS)
 ORBELIN_XML_KEY_TYPE(TXMLDPolozka, "DPolozka", Int, ID_VYDEJ)
 ORBELIN_XML_TYPE(TXMLOrderTyp, "Order", TXMLOrderTyp_FIELDS)
@@ -14,9 +15,10 @@ using TXMLIPolozkaList = TXMLList<TXMLIPolozka>;
 using TXMLDPolozkaList = TXMLList<TXMLDPolozka>;
 
 // OrderReply [EL_N]: the delivered, backordered and bonus batches.
-#define TXMLPolozka_FIELDS(A, E, C, L)                                                                      \
-    A(Int, ID_VYDEJ) E(Int, KOD_ZBO) E(Int, POCET) E(Text, SARZE) E(OptionalDate, EXPIRACE) E(SmallInt, DLUH)   \
-    E(SmallInt, RABAT)
+#define TXMLPolozka_FIELDS(A, E, C, L)                                                                       \
+    A(Int, ID_VYDEJ)                                                                                         \
+    E(Int, KOD_ZBO) E(Int, POCET) E(Text, SARZE) E(OptionalDate, EXPIRACE) E(SmallInt, DLUH)                 \
+        E(SmallInt, RABAT)
 #define TXMLOrderReplyTyp_FIELDS(A, E, C, L) A(Int, EL_N) L(TXMLPolozka, Polozka)
 ORBELIN_XML_TYPE(TXMLPolozka, "Polozka", TXMLPolozka_FIELDS)
 ORBELIN_XML_COLLECTION(TXMLOrderReplyTyp, "OrderReply", TXMLOrderReplyTyp_FIELDS, TXMLPolozka, Polozka)
@@ -26,9 +28,10 @@ ORBELIN_XML_COLLECTION(TXMLOrderReplyTyp, "OrderReply", TXMLOrderReplyTyp_FIELDS
 ORBELIN_XML_TYPE(TXMLOrderInfo, "OrderInfo", TXMLOrderInfo_FIELDS)
 
 // EvidPol [EL_N]: ordered items the supplier still holds.
-#define TXMLEvidPolozka_FIELDS(A, E, C, L)                                                                  \
-    A(Int, ID_VYDEJ) E(Int, EL_N) E(Int, KOD_ZBO) E(Int, POCET) E(Text, SARZE) E(OptionalDate, EXPIRACE)        \
-    E(SmallInt, RABAT) E(OptionalDate, DATUM) E(SmallInt, DLUH)
+#define TXMLEvidPolozka_FIELDS(A, E, C, L)                                                                   \
+    A(Int, ID_VYDEJ)                                                                                         \
+    E(Int, EL_N) E(Int, KOD_ZBO) E(Int, POCET) E(Text, SARZE) E(OptionalDate, EXPIRACE) E(SmallInt, RABAT)   \
+        E(OptionalDate, DATUM) E(SmallInt, DLUH)
 #define TXMLEvidPolTyp_FIELDS(A, E, C, L) A(Int, EL_N) L(TXMLEvidPolozka, EvidPolozka)
 ORBELIN_XML_TYPE(TXMLEvidPolozka, "EvidPolozka", TXMLEvidPolozka_FIELDS)
 ORBELIN_XML_COLLECTION(TXMLEvidPolTyp, "EvidPol", TXMLEvidPolTyp_FIELDS, TXMLEvidPolozka, EvidPolozka)

@@ -16,7 +16,8 @@
 #include <chrono>
 #include <cstdio>
 
-namespace {
+namespace
+{
 
 double seconds(std::chrono::steady_clock::time_point since)
 {
@@ -39,7 +40,8 @@ int generate(const SimDataOptions &options, const QString &file)
 {
     const auto start = std::chrono::steady_clock::now();
     QByteArray xml = SimCatalogueDocument(GenerateSimData(options), std::nullopt, std::nullopt)->ToBytes();
-    std::printf("generated %d goods: %.1f MB of XML in %.2f s\n", options.goods, xml.size() / 1e6, seconds(start));
+    std::printf("generated %d goods: %.1f MB of XML in %.2f s\n", options.goods, xml.size() / 1e6,
+                seconds(start));
     const auto zipStart = std::chrono::steady_clock::now();
     const QByteArray zip = ZipSingleEntry(QStringLiteral("aktualizace.xml"), xml);
     std::printf("zipped: %.1f MB in %.2f s\n", zip.size() / 1e6, seconds(zipStart));
@@ -80,9 +82,9 @@ int measure(const QString &file)
         const auto fields = std::chrono::steady_clock::now();
         // What the catalogue reader passes to ZBOZI_IU.
         checksum += k.GetKOD_ZBO() + k.GetNAZEV().size() + k.GetNAZEV_DOPL().size() + k.GetKOD_VYR() +
-                    k.GetKOD_OBJTYP().size() + k.GetKOD_DRU() + k.GetKOD_CEN().size() + k.GetKOD_CSK().size() +
-                    k.GetBALENI1() + k.GetAKTIV() + k.GetVOLNE() + k.GetVOLNO() + qint64(k.GetCENA()) + k.GetDPH() +
-                    k.GetKOD_PRI().size();
+                    k.GetKOD_OBJTYP().size() + k.GetKOD_DRU() + k.GetKOD_CEN().size() +
+                    k.GetKOD_CSK().size() + k.GetBALENI1() + k.GetAKTIV() + k.GetVOLNE() + k.GetVOLNO() +
+                    qint64(k.GetCENA()) + k.GetDPH() + k.GetKOD_PRI().size();
         const auto decode = std::chrono::steady_clock::now();
         fieldsTime += std::chrono::duration<double>(decode - fields).count();
         if (const auto photo = CardPhoto(k)) {
@@ -101,10 +103,11 @@ int measure(const QString &file)
 
     std::printf("document: %.1f MB of XML, %d cards, %d photos (%.1f MB decoded), %d stock states\n",
                 xmlBytes / 1e6, cards, photos, photoBytes / 1e6, stock);
-    std::printf("unzip %.2f s, parse %.2f s, bind + read fields %.2f s, base64 decode %.2f s (bind pass %.2f s)\n",
-                unzipped, parsed, fieldsTime, photoTime, bound);
-    std::printf("total %.2f s; peak memory %.0f MB (%.0f MB before, document %.0f MB); checksum %lld\n", total,
-                peakMb(), before, xmlBytes / 1e6, static_cast<long long>(checksum));
+    std::printf(
+        "unzip %.2f s, parse %.2f s, bind + read fields %.2f s, base64 decode %.2f s (bind pass %.2f s)\n",
+        unzipped, parsed, fieldsTime, photoTime, bound);
+    std::printf("total %.2f s; peak memory %.0f MB (%.0f MB before, document %.0f MB); checksum %lld\n",
+                total, peakMb(), before, xmlBytes / 1e6, static_cast<long long>(checksum));
     return 0;
 }
 
@@ -135,7 +138,8 @@ int main(int argc, char **argv)
             keep = QStringLiteral("?");
     }
     if (args.size() % 2 != 0 || keep == QLatin1String("?") || options.goods < 100) {
-        std::fprintf(stderr, "usage: %s [--goods N] [--photo-share S] [--photo-bytes B] [--keep FILE]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--goods N] [--photo-share S] [--photo-bytes B] [--keep FILE]\n",
+                     argv[0]);
         return 2;
     }
     QTemporaryDir dir;

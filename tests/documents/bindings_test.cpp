@@ -6,7 +6,8 @@
 #include "documents/objednavka.h"
 #include "documentstest.h"
 
-namespace {
+namespace
+{
 
 TEST(Aktualizace, FixtureReadsEveryPartOfTheCatalogue)
 {
@@ -20,8 +21,11 @@ TEST(Aktualizace, FixtureReadsEveryPartOfTheCatalogue)
     EXPECT_EQ(cis.GetCis_dz().GetICis_dz().Item(0).GetPORADI(), 30);
     EXPECT_EQ(cis.GetCis_dz().GetDCis_dz().Count(), 0);
     const TXMLICis_druh druh = cis.GetCis_druh().GetICis_druh().Item(0);
-    EXPECT_EQ(druh.GetKOD_DRU() * 10000 + druh.GetDZ1() * 1000 + druh.GetDZ2() * 100 + druh.GetDZ3() * 10 + druh.GetDZ4(), 71234);
-    EXPECT_EQ(cis.GetCis_objtyp().GetICis_objtyp().Item(0).GetTYP_OBJ(), QStringLiteral("Normální objednávka"));
+    EXPECT_EQ(druh.GetKOD_DRU() * 10000 + druh.GetDZ1() * 1000 + druh.GetDZ2() * 100 + druh.GetDZ3() * 10 +
+                  druh.GetDZ4(),
+              71234);
+    EXPECT_EQ(cis.GetCis_objtyp().GetICis_objtyp().Item(0).GetTYP_OBJ(),
+              QStringLiteral("Normální objednávka"));
     EXPECT_EQ(cis.GetE_KATEGORIE().GetDE_KATEGORIE().Item(0).GetID(), 6);
     EXPECT_EQ(cis.GetE_KAT_STROM().GetIE_KAT_STROM().Item(0).GetID_KATEGORIE(), 5);
     EXPECT_EQ(a.GetVyrobci().GetIVyrobce().Item(0).GetNAZEV(), QStringLiteral("Mlékárna Žďár s.r.o."));
@@ -73,7 +77,8 @@ TEST(Aktualizace, MissingContainersReadAsEmpty)
     EXPECT_EQ(a.GetZbozi().GetStavy().Count(), 0);
     EXPECT_EQ(a.GetStatistiky().GetObraty().Count(), 0);
     // Reading an item of an empty list is an error, not a crash.
-    EXPECT_TRUE(ErrorOf([&] { a.GetZbozi().GetKarty().GetIKarta().Item(0); }).contains(QStringLiteral("IKarta")));
+    EXPECT_TRUE(
+        ErrorOf([&] { a.GetZbozi().GetKarty().GetIKarta().Item(0); }).contains(QStringLiteral("IKarta")));
 }
 
 TEST(Binding, WrongRootFailsToBind)
@@ -88,7 +93,8 @@ TEST(Binding, WrongRootFailsToBind)
 
 TEST(Binding, BrokenXmlFails)
 {
-    EXPECT_TRUE(ErrorOf([] { FromText("<Cenik><Ceny></Cenik>"); }).contains(QStringLiteral("Chybný dokument XML")));
+    EXPECT_TRUE(
+        ErrorOf([] { FromText("<Cenik><Ceny></Cenik>"); }).contains(QStringLiteral("Chybný dokument XML")));
     EXPECT_NE(ErrorOf([] { FromText(""); }), QStringLiteral("no error"));
     EXPECT_NE(ErrorOf([] { FromText("<?xml version=\"1.0\" encoding=\"x-no-such\"?><A/>"); }),
               QStringLiteral("no error"));
@@ -108,7 +114,8 @@ TEST_P(UserInfoEncoding, ReadsCzechNames)
     EXPECT_EQ(u.GetVIP_IN() - u.GetVIP_OUT() + u.GetVIP_CHANGE(), 95);
 }
 
-INSTANTIATE_TEST_SUITE_P(Declared, UserInfoEncoding, ::testing::Values("userinfo_cp1250.xml", "userinfo_utf16.xml"),
+INSTANTIATE_TEST_SUITE_P(Declared, UserInfoEncoding,
+                         ::testing::Values("userinfo_cp1250.xml", "userinfo_utf16.xml"),
                          [](const auto &p) { return std::string(p.param).substr(9, 5); });
 
 TEST(Faktury, PaymentDateMayBeEmptyInvoiceDateMayNot)
@@ -122,7 +129,8 @@ TEST(Faktury, PaymentDateMayBeEmptyInvoiceDateMayNot)
     EXPECT_EQ(f.GetIFaktura().Item(1).GetSUMA_DPH(), -100.0);
     // The third one has no DATUM_ZAPL at all and an empty DATUM_F.
     EXPECT_FALSE(f.GetIFaktura().Item(2).GetDATUM_ZAPL().has_value());
-    EXPECT_TRUE(ErrorOf([&] { f.GetIFaktura().Item(2).GetDATUM_F(); }).contains(QStringLiteral("IFaktura/DATUM_F")));
+    EXPECT_TRUE(
+        ErrorOf([&] { f.GetIFaktura().Item(2).GetDATUM_F(); }).contains(QStringLiteral("IFaktura/DATUM_F")));
     EXPECT_EQ(f.GetDFaktura().Item(0).GetID_FAKTURA(), 400);
 }
 
@@ -216,7 +224,8 @@ TEST(OrderDocument, OrderInfoHoldsElNThenPozn)
     d.info.SetEL_N(17);
     EXPECT_EQ(d.document->FileName(), QStringLiteral("obj.xml"));
     EXPECT_EQ(d.document->ToBytes(),
-              QByteArray("<?xml version=\"1.0\"?><OrderInfo><EL_N>17</EL_N><POZN>&lt;&amp;&gt;</POZN></OrderInfo>"));
+              QByteArray(
+                  "<?xml version=\"1.0\"?><OrderInfo><EL_N>17</EL_N><POZN>&lt;&amp;&gt;</POZN></OrderInfo>"));
 }
 
 TEST(Binding, NewChildrenTakeTheirSchemaPlace)
@@ -230,10 +239,12 @@ TEST(Binding, NewChildrenTakeTheirSchemaPlace)
     a.GetVyrobci().GetIVyrobce().Item(0).SetNAZEV(QStringLiteral("N"));
     a.GetVyrobci().GetIVyrobce().Item(0).SetKOD_VYR(3);
     a.SetDatum(QStringLiteral("d"));
-    EXPECT_EQ(doc->ToBytes(),
-              QByteArray("<?xml version=\"1.0\"?><Aktualizace Datum=\"d\"><Ciselniky/><Vyrobci>"
-                         "<IVyrobce KOD_VYR=\"3\"><NAZEV>N</NAZEV><AKTIVA>1</AKTIVA></IVyrobce><DVyrobce KOD_VYR=\"2\"/>"
-                         "</Vyrobci><Zbozi><Stavy><StavZbozi KOD_ZBO=\"1\"/></Stavy></Zbozi></Aktualizace>"));
+    EXPECT_EQ(
+        doc->ToBytes(),
+        QByteArray(
+            "<?xml version=\"1.0\"?><Aktualizace Datum=\"d\"><Ciselniky/><Vyrobci>"
+            "<IVyrobce KOD_VYR=\"3\"><NAZEV>N</NAZEV><AKTIVA>1</AKTIVA></IVyrobce><DVyrobce KOD_VYR=\"2\"/>"
+            "</Vyrobci><Zbozi><Stavy><StavZbozi KOD_ZBO=\"1\"/></Stavy></Zbozi></Aktualizace>"));
     EXPECT_NE(ErrorOf([&] { CreateRoot<TXMLCenikTyp>(doc); }), QStringLiteral("no error"));
     // Writing into an absent container is refused rather than lost.
     EXPECT_NE(ErrorOf([&] { a.GetRabats().GetRABAT().Append(); }), QStringLiteral("no error"));

@@ -6,16 +6,18 @@
 #include <QProcess>
 #include <QRegularExpression>
 
-namespace {
+namespace
+{
 
 TEST(Fetch, SavesTheDataDocumentUnapplied)
 {
     QProcess sim;
     sim.start(QStringLiteral(ORBELIN_SIM_PROGRAM),
-              {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--token"), QStringLiteral("ORBELIN-FETCH01"),
-               QStringLiteral("--account"), QStringLiteral("eva:heslo")});
+              {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--token"),
+               QStringLiteral("ORBELIN-FETCH01"), QStringLiteral("--account"), QStringLiteral("eva:heslo")});
     ASSERT_TRUE(sim.waitForReadyRead(10000));
-    const auto port = QRegularExpression(QStringLiteral(":(\\d+)")).match(QString::fromUtf8(sim.readLine())).captured(1);
+    const auto port =
+        QRegularExpression(QStringLiteral(":(\\d+)")).match(QString::fromUtf8(sim.readLine())).captured(1);
     ASSERT_FALSE(port.isEmpty());
 
     const auto fetch = [&](const QString &kind, const QString &file, const QStringList &extra = {}) {
@@ -24,9 +26,10 @@ TEST(Fetch, SavesTheDataDocumentUnapplied)
         env.insert(QStringLiteral("ORBELIN_PASSWORD"), QStringLiteral("heslo"));
         cli.setProcessEnvironment(env);
         cli.start(QStringLiteral(ORBELIN_CLI_PROGRAM),
-                  QStringList{QStringLiteral("fetch"), kind, QStringLiteral("--out"), file, QStringLiteral("--host"),
-                              QStringLiteral("127.0.0.1"), QStringLiteral("--port"), port, QStringLiteral("--login"),
-                              QStringLiteral("eva"), QStringLiteral("--token"), QStringLiteral("ORBELIN-FETCH01")} +
+                  QStringList{QStringLiteral("fetch"), kind, QStringLiteral("--out"), file,
+                              QStringLiteral("--host"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
+                              port, QStringLiteral("--login"), QStringLiteral("eva"),
+                              QStringLiteral("--token"), QStringLiteral("ORBELIN-FETCH01")} +
                       extra);
         EXPECT_TRUE(cli.waitForFinished(60000));
         return std::make_pair(cli.exitCode(), QString::fromUtf8(cli.readAllStandardError()));
@@ -41,7 +44,9 @@ TEST(Fetch, SavesTheDataDocumentUnapplied)
     EXPECT_EQ(a.GetZbozi().GetKarty().GetIKarta().Count(), 1000);
 
     const QString since = testsupport::ScratchFile(QStringLiteral("faktury.xml"));
-    EXPECT_EQ(fetch(QStringLiteral("30"), since, {QStringLiteral("--since"), QStringLiteral("01.12.2026")}).first, 0);
+    EXPECT_EQ(
+        fetch(QStringLiteral("30"), since, {QStringLiteral("--since"), QStringLiteral("01.12.2026")}).first,
+        0);
     QFile invoices(since);
     ASSERT_TRUE(invoices.open(QIODevice::ReadOnly));
     EXPECT_LT(BindRoot<TXMLFakturyTyp>(XmlDocument::Parse(invoices.readAll())).GetIFaktura().Count(), 10);

@@ -11,7 +11,8 @@
 
 #include <QtEndian>
 
-namespace {
+namespace
+{
 
 SimDataOptions small()
 {
@@ -50,7 +51,8 @@ TEST(SimData, CatalogueBindsWithCzechNamesPhotosAndCompleteStock)
     for (TXMLIKarta k : cards) {
         EXPECT_LE(k.GetNAZEV().size(), 54);
         EXPECT_GT(k.GetCENA(), 0);
-        diacritics += k.GetNAZEV().contains(QRegularExpression(QStringLiteral("[ěščřžýáíéůúňťďĚŠČŘŽÝÁÍÉŮÚ]")));
+        diacritics +=
+            k.GetNAZEV().contains(QRegularExpression(QStringLiteral("[ěščřžýáíéůúňťďĚŠČŘŽÝÁÍÉŮÚ]")));
         if (const auto photo = CardPhoto(k)) {
             ++photos;
             EXPECT_TRUE(photo->startsWith("\x89PNG\r\n\x1a\n"));
@@ -90,7 +92,8 @@ TEST(SimData, PhotosAreValidPngsOfTheWishedSize)
                 idat = body.mid(4);
             at += 12 + qsizetype(length);
         }
-        EXPECT_EQ(types, QStringList({QStringLiteral("IHDR"), QStringLiteral("IDAT"), QStringLiteral("IEND")}));
+        EXPECT_EQ(types,
+                  QStringList({QStringLiteral("IHDR"), QStringLiteral("IDAT"), QStringLiteral("IEND")}));
         EXPECT_EQ(at, png.size());
         QByteArray sized(4, '\0');
         qToBigEndian(quint32(height * (width * 3 + 1)), sized.data());
@@ -132,9 +135,10 @@ TEST(SimData, AccountHistoryHasStatisticsInvoicesAndDiscounts)
     const auto stat = BindRoot<TXMLStatistikyTyp>(SimStatisticsDocument(d, {}));
     EXPECT_EQ(stat.GetObraty().Count(), 24);
     EXPECT_EQ(stat.GetSortimenty_cen().Count(), 24 * d.ceniky.size());
-    EXPECT_EQ(stat.GetObraty().Item(0).GetROK() * 12 + stat.GetObraty().Item(0).GetMESIC(), 2024 * 12 + 12 + 1);
-    const auto recentStat = BindRoot<TXMLStatistikyTyp>(
-        SimStatisticsDocument(d, QDateTime(QDate(2026, 11, 15), QTime(0, 0))));
+    EXPECT_EQ(stat.GetObraty().Item(0).GetROK() * 12 + stat.GetObraty().Item(0).GetMESIC(),
+              2024 * 12 + 12 + 1);
+    const auto recentStat =
+        BindRoot<TXMLStatistikyTyp>(SimStatisticsDocument(d, QDateTime(QDate(2026, 11, 15), QTime(0, 0))));
     EXPECT_EQ(recentStat.GetObraty().Count(), 2);
 
     const auto f = BindRoot<TXMLFakturyTyp>(SimInvoicesDocument(d, {}));
@@ -149,7 +153,9 @@ TEST(SimData, AccountHistoryHasStatisticsInvoicesAndDiscounts)
     EXPECT_GT(creditNotes, 5);
     EXPECT_GT(overdue, 2);
     EXPECT_GT(paid, 100);
-    EXPECT_LT(BindRoot<TXMLFakturyTyp>(SimInvoicesDocument(d, d.options.now.addDays(-30))).GetIFaktura().Count(), 20);
+    EXPECT_LT(
+        BindRoot<TXMLFakturyTyp>(SimInvoicesDocument(d, d.options.now.addDays(-30))).GetIFaktura().Count(),
+        20);
 
     const auto r = BindRoot<TXMLRabatsTyp>(SimDiscountSchemesDocument(d));
     EXPECT_EQ(r.GetRABAT().Count(), d.schemes.size());
@@ -175,8 +181,13 @@ protected:
                     {QStringLiteral("A3"), std::nullopt, 3}};
         b->stock = {{QStringLiteral("B1"), std::nullopt, 100}};
         gift->stock = {{QStringLiteral("G1"), QDate(2027, 2, 2), 1}};
-        d.schemes = {{1, QStringLiteral("10+1"), d.Today().addDays(-1), d.Today().addDays(1), 10,
-                      {{1, b->kod, 1.0, 0, QString()}}, {{1, gift->kod, 0, 1, QStringLiteral("zdarma")}}}};
+        d.schemes = {{1,
+                      QStringLiteral("10+1"),
+                      d.Today().addDays(-1),
+                      d.Today().addDays(1),
+                      10,
+                      {{1, b->kod, 1.0, 0, QString()}},
+                      {{1, gift->kod, 0, 1, QStringLiteral("zdarma")}}}};
     }
 
     struct Line {
@@ -231,7 +242,8 @@ TEST_F(SimOrders, AllocatesEarliestExpiryFirstAndBackordersTheRest)
                                      {a->kod, 3, QStringLiteral("A3"), false, false},
                                      {a->kod, 2, QString(), true, false},
                                      {b->kod, 3, QStringLiteral("B1"), false, false}}));
-    EXPECT_EQ(BindRoot<TXMLOrderReplyTyp>(r.reply).Item(0).GetEXPIRACE(), QDateTime(QDate(2027, 1, 1), QTime(0, 0)));
+    EXPECT_EQ(BindRoot<TXMLOrderReplyTyp>(r.reply).Item(0).GetEXPIRACE(),
+              QDateTime(QDate(2027, 1, 1), QTime(0, 0)));
     EXPECT_FALSE(BindRoot<TXMLOrderReplyTyp>(r.reply).Item(2).GetEXPIRACE());
     EXPECT_EQ(a->Volno(), 0);
     // Without EVIDOVAT the shortage is simply not delivered.
@@ -272,7 +284,8 @@ TEST_F(SimOrders, BonusQuantitiesComeFromRunningSchemes)
                                      {gift->kod, 1, QString(), true, true}}));
     d.schemes[0].doKdy = d.Today().addDays(-1); // the scheme ended
     const int elN = BindRoot<TXMLOrderReplyTyp>(r.reply).GetEL_N();
-    EXPECT_EQ(lines(send(elN, {{b->kod, 25, 0}})), (QList<Line>{{b->kod, 25, QStringLiteral("B1"), false, false}}));
+    EXPECT_EQ(lines(send(elN, {{b->kod, 25, 0}})),
+              (QList<Line>{{b->kod, 25, QStringLiteral("B1"), false, false}}));
     EXPECT_EQ(gift->Volno(), 1);
 }
 
@@ -309,9 +322,11 @@ TEST_F(SimOrders, FinishingNumbersTheBackorderAndListsItAsOrderedItems)
 
 TEST_F(SimOrders, BrokenOrderChangesNothing)
 {
-    const XmlDocumentPtr broken =
-        FromText("<Order EL_N=\"0\" POZN=\"\"><IPolozka KOD_ZBO=\"10001\"><POCET>x</POCET></IPolozka></Order>");
-    EXPECT_TRUE(ErrorOf([&] { SimReceiveOrder(d, QStringLiteral("jan"), broken); }).contains(QStringLiteral("IPolozka/POCET")));
+    const XmlDocumentPtr broken = FromText(
+        "<Order EL_N=\"0\" POZN=\"\"><IPolozka KOD_ZBO=\"10001\"><POCET>x</POCET></IPolozka></Order>");
+    EXPECT_TRUE(ErrorOf([&] {
+                    SimReceiveOrder(d, QStringLiteral("jan"), broken);
+                }).contains(QStringLiteral("IPolozka/POCET")));
     EXPECT_TRUE(d.orders.isEmpty());
     EXPECT_EQ(a->Volno(), 18);
 }

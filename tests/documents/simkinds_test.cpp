@@ -10,7 +10,8 @@
 
 #include <QJsonDocument>
 
-namespace {
+namespace
+{
 
 const QByteArray kToken = "ORBELIN-TEST-04";
 
@@ -33,7 +34,8 @@ protected:
         sim = std::make_unique<SupplierSimulator>(c);
         sim->Start();
         session.SetToken(kToken);
-        session.SetAccount({QStringLiteral("jan"), QStringLiteral("tajné"), QStringLiteral("127.0.0.1"), sim->Port()});
+        session.SetAccount(
+            {QStringLiteral("jan"), QStringLiteral("tajné"), QStringLiteral("127.0.0.1"), sim->Port()});
         ASSERT_TRUE(session.OpenSession());
     }
     void TearDown() override
@@ -63,11 +65,13 @@ protected:
 
 TEST_F(SimKinds, CatalogueFullThenIncremental)
 {
-    const auto full = data<TXMLAktualizace>(10, {QStringLiteral("datum=null"), QStringLiteral("datum_kat=null")});
+    const auto full =
+        data<TXMLAktualizace>(10, {QStringLiteral("datum=null"), QStringLiteral("datum_kat=null")});
     EXPECT_EQ(full.GetZbozi().GetKarty().GetIKarta().Count(), 150);
     EXPECT_GT(full.GetZbozi().GetKategorie().GetIKategorie().Count(), 0);
     const QString stamp = QLatin1Char('\'') + full.GetDatum() + QLatin1Char('\'');
-    const auto next = data<TXMLAktualizace>(10, {QStringLiteral("datum=") + stamp, QStringLiteral("datum_kat=") + stamp});
+    const auto next =
+        data<TXMLAktualizace>(10, {QStringLiteral("datum=") + stamp, QStringLiteral("datum_kat=") + stamp});
     EXPECT_EQ(next.GetZbozi().GetKarty().GetIKarta().Count(), 0);
     EXPECT_EQ(next.GetDatum(), full.GetDatum());
     EXPECT_EQ(next.GetZbozi().GetStavy().Count(), full.GetZbozi().GetStavy().Count());
@@ -107,7 +111,8 @@ TEST_F(SimKinds, ProgramVersionOnlyWhenNewer)
 
 TEST_F(SimKinds, OrderSentResentAndFinished)
 {
-    const auto cards = data<TXMLAktualizace>(10, {QStringLiteral("datum=null"), QStringLiteral("datum_kat=null")});
+    const auto cards =
+        data<TXMLAktualizace>(10, {QStringLiteral("datum=null"), QStringLiteral("datum_kat=null")});
     const auto stavy = cards.GetZbozi().GetStavy();
     ASSERT_GT(stavy.Count(), 0);
     const int kod = stavy.Item(0).GetKOD_ZBO();
@@ -129,7 +134,8 @@ TEST_F(SimKinds, OrderSentResentAndFinished)
     // Sent again with its number and one batch cancelled: the same order answers.
     o.order.SetEL_N(reply.GetEL_N());
     o.order.GetDPolozka().Append().SetID_VYDEJ(reply.Item(0).GetID_VYDEJ());
-    EXPECT_EQ(data<TXMLOrderReplyTyp>(50, {QStringLiteral("obj_id=1")}, o.document).GetEL_N(), reply.GetEL_N());
+    EXPECT_EQ(data<TXMLOrderReplyTyp>(50, {QStringLiteral("obj_id=1")}, o.document).GetEL_N(),
+              reply.GetEL_N());
 
     OrderInfoDocument info = NewOrderInfoDocument(reply.GetEL_N(), QStringLiteral("Poznámka"));
     const auto done = data<TXMLOrderInfo>(51, {QStringLiteral("obj_id=1")}, info.document);

@@ -9,7 +9,8 @@
 #include <clocale>
 #include <functional>
 
-namespace {
+namespace
+{
 
 QString show(const std::optional<QDateTime> &d)
 {
@@ -34,16 +35,18 @@ const ReadCase kReadCases[] = {
      [](auto d) { return QString::number(root<TXMLCeny>(d).GetCENA()); }, "12.5", false},
     {"decimal with a comma fails and names the text", "<Ceny KOD_ZBO='1'><CENA>12,50</CENA></Ceny>",
      [](auto d) { return QString::number(root<TXMLCeny>(d).GetCENA()); }, "„12,50“ v Ceny/CENA", true},
-    {"missing decimal fails", "<Ceny KOD_ZBO='1'/>", [](auto d) { return QString::number(root<TXMLCeny>(d).GetCENA()); },
-     "Chybí hodnota Ceny/CENA", true},
-    {"integer attribute", "<Ceny KOD_ZBO='-17'/>", [](auto d) { return QString::number(root<TXMLCeny>(d).GetKOD_ZBO()); },
-     "-17", false},
+    {"missing decimal fails", "<Ceny KOD_ZBO='1'/>",
+     [](auto d) { return QString::number(root<TXMLCeny>(d).GetCENA()); }, "Chybí hodnota Ceny/CENA", true},
+    {"integer attribute", "<Ceny KOD_ZBO='-17'/>",
+     [](auto d) { return QString::number(root<TXMLCeny>(d).GetKOD_ZBO()); }, "-17", false},
     {"missing integer fails", "<StavZbozi KOD_ZBO='1'/>",
-     [](auto d) { return QString::number(root<TXMLStavZbozi>(d).GetVOLNO()); }, "Chybí hodnota StavZbozi/VOLNO", true},
+     [](auto d) { return QString::number(root<TXMLStavZbozi>(d).GetVOLNO()); },
+     "Chybí hodnota StavZbozi/VOLNO", true},
     {"empty integer fails", "<StavZbozi KOD_ZBO='1'><VOLNO></VOLNO></StavZbozi>",
      [](auto d) { return QString::number(root<TXMLStavZbozi>(d).GetVOLNO()); }, "„“ v StavZbozi/VOLNO", true},
     {"integer with letters fails", "<StavZbozi KOD_ZBO='x1'/>",
-     [](auto d) { return QString::number(root<TXMLStavZbozi>(d).GetKOD_ZBO()); }, "„x1“ v StavZbozi/@KOD_ZBO", true},
+     [](auto d) { return QString::number(root<TXMLStavZbozi>(d).GetKOD_ZBO()); }, "„x1“ v StavZbozi/@KOD_ZBO",
+     true},
     {"integer with a fraction fails", "<StavZbozi KOD_ZBO='1'><VOLNO>1.0</VOLNO></StavZbozi>",
      [](auto d) { return QString::number(root<TXMLStavZbozi>(d).GetVOLNO()); }, "„1.0“", true},
     {"integer beyond 32 bits fails", "<StavZbozi KOD_ZBO='2147483648'/>",
@@ -56,10 +59,11 @@ const ReadCase kReadCases[] = {
      [](auto d) { return QString::number(root<TXMLIVyrobce>(d).GetAKTIVA()); }, "65535", false},
     {"negative word fails", "<IVyrobce KOD_VYR='1'><AKTIVA>-1</AKTIVA></IVyrobce>",
      [](auto d) { return QString::number(root<TXMLIVyrobce>(d).GetAKTIVA()); }, "IVyrobce/AKTIVA", true},
-    {"missing text reads empty", "<UserInfo/>", [](auto d) { return QStringLiteral("[%1]").arg(root<TXMLUserInfoTyp>(d).GetNAZEV()); },
-     "[]", false},
+    {"missing text reads empty", "<UserInfo/>",
+     [](auto d) { return QStringLiteral("[%1]").arg(root<TXMLUserInfoTyp>(d).GetNAZEV()); }, "[]", false},
     {"text keeps blanks and entities", "<UserInfo><NAZEV> A &amp; B </NAZEV></UserInfo>",
-     [](auto d) { return QStringLiteral("[%1]").arg(root<TXMLUserInfoTyp>(d).GetNAZEV()); }, "[ A & B ]", false},
+     [](auto d) { return QStringLiteral("[%1]").arg(root<TXMLUserInfoTyp>(d).GetNAZEV()); }, "[ A & B ]",
+     false},
     {"category key keeps its leading zero", "<IKategorie ID='012'/>",
      [](auto d) { return root<TXMLIKategorie>(d).GetID(); }, "012", false},
     {"date alone", "<Polozka ID_VYDEJ='1'><EXPIRACE>01.02.2026</EXPIRACE></Polozka>",
@@ -70,31 +74,37 @@ const ReadCase kReadCases[] = {
      [](auto d) { return show(root<TXMLEvidPolozka>(d).GetDATUM()); }, "2026-03-10 14:07:09", false},
     {"empty expiry is null", "<Polozka ID_VYDEJ='1'><EXPIRACE/></Polozka>",
      [](auto d) { return show(root<TXMLPolozka>(d).GetEXPIRACE()); }, "null", false},
-    {"absent expiry is null", "<Polozka ID_VYDEJ='1'/>", [](auto d) { return show(root<TXMLPolozka>(d).GetEXPIRACE()); },
-     "null", false},
+    {"absent expiry is null", "<Polozka ID_VYDEJ='1'/>",
+     [](auto d) { return show(root<TXMLPolozka>(d).GetEXPIRACE()); }, "null", false},
     {"malformed expiry fails", "<Polozka ID_VYDEJ='1'><EXPIRACE>2026-02-01</EXPIRACE></Polozka>",
-     [](auto d) { return show(root<TXMLPolozka>(d).GetEXPIRACE()); }, "„2026-02-01“ v Polozka/EXPIRACE", true},
+     [](auto d) { return show(root<TXMLPolozka>(d).GetEXPIRACE()); }, "„2026-02-01“ v Polozka/EXPIRACE",
+     true},
     {"impossible day fails", "<Polozka ID_VYDEJ='1'><EXPIRACE>31.02.2026</EXPIRACE></Polozka>",
      [](auto d) { return show(root<TXMLPolozka>(d).GetEXPIRACE()); }, "31.02.2026", true},
     {"empty payment date is null", "<IFaktura ID_FAKTURA='1'><DATUM_ZAPL></DATUM_ZAPL></IFaktura>",
      [](auto d) { return show(root<TXMLIFaktura>(d).GetDATUM_ZAPL()); }, "null", false},
     {"empty invoice date fails", "<IFaktura ID_FAKTURA='1'><DATUM_F></DATUM_F></IFaktura>",
      [](auto d) { return show(root<TXMLIFaktura>(d).GetDATUM_F()); }, "IFaktura/DATUM_F", true},
-    {"empty validity start fails", "<RABAT><DATUM_OD/></RABAT>", [](auto d) { return show(root<TXMLRABAT>(d).GetDATUM_OD()); },
-     "RABAT/DATUM_OD", true},
+    {"empty validity start fails", "<RABAT><DATUM_OD/></RABAT>",
+     [](auto d) { return show(root<TXMLRABAT>(d).GetDATUM_OD()); }, "RABAT/DATUM_OD", true},
     {"Datum kept as received", "<Aktualizace Datum=\"05.03.2024 14:07:09\"/>",
      [](auto d) { return root<TXMLAktualizace>(d).GetDatum(); }, "05.03.2024 14:07:09", false},
     {"DATUM kept as received even when no date", "<Statistiky DATUM='dnes'/>",
      [](auto d) { return root<TXMLStatistikyTyp>(d).GetDATUM(); }, "dnes", false},
     {"photo decoded when IS_FOTO is 1", "<IKarta KOD_ZBO='1'><FOTO>QUJD</FOTO><IS_FOTO>1</IS_FOTO></IKarta>",
-     [](auto d) { return QString::fromLatin1(CardPhoto(root<TXMLIKarta>(d)).value_or("none")); }, "ABC", false},
+     [](auto d) { return QString::fromLatin1(CardPhoto(root<TXMLIKarta>(d)).value_or("none")); }, "ABC",
+     false},
     {"no photo when IS_FOTO is 0 whatever FOTO holds",
      "<IKarta KOD_ZBO='1'><FOTO>QUJD</FOTO><IS_FOTO>0</IS_FOTO></IKarta>",
-     [](auto d) { return QString::fromLatin1(CardPhoto(root<TXMLIKarta>(d)).value_or("none")); }, "none", false},
+     [](auto d) { return QString::fromLatin1(CardPhoto(root<TXMLIKarta>(d)).value_or("none")); }, "none",
+     false},
     {"no photo when IS_FOTO is 2", "<IKarta KOD_ZBO='1'><FOTO>!!</FOTO><IS_FOTO>2</IS_FOTO></IKarta>",
-     [](auto d) { return QString::fromLatin1(CardPhoto(root<TXMLIKarta>(d)).value_or("none")); }, "none", false},
-    {"bad photo text fails when IS_FOTO is 1", "<IKarta KOD_ZBO='1'><FOTO>QUJ</FOTO><IS_FOTO>1</IS_FOTO></IKarta>",
-     [](auto d) { return QString::fromLatin1(CardPhoto(root<TXMLIKarta>(d)).value_or("none")); }, "IKarta/FOTO", true},
+     [](auto d) { return QString::fromLatin1(CardPhoto(root<TXMLIKarta>(d)).value_or("none")); }, "none",
+     false},
+    {"bad photo text fails when IS_FOTO is 1",
+     "<IKarta KOD_ZBO='1'><FOTO>QUJ</FOTO><IS_FOTO>1</IS_FOTO></IKarta>",
+     [](auto d) { return QString::fromLatin1(CardPhoto(root<TXMLIKarta>(d)).value_or("none")); },
+     "IKarta/FOTO", true},
 };
 
 class ReadValue : public ::testing::TestWithParam<ReadCase>
@@ -145,9 +155,10 @@ TEST(WriteValue, NumbersAndDatesUseTheExchangeFormatUnderACzechLocale)
     f.SetDATUM_ZAPL(std::nullopt);
     f.SetID_FAKTURA(5);
     QLocale::setDefault(saved);
-    EXPECT_EQ(doc->ToBytes(), QByteArray("<?xml version=\"1.0\"?><IFaktura ID_FAKTURA=\"5\"><DATUM_F>01.02.2026</DATUM_F>"
-                                           "<DATUM_SPL>15.02.2026 14:07:09</DATUM_SPL><DATUM_ZAPL></DATUM_ZAPL>"
-                                           "<SUMA_DPH>1234.5</SUMA_DPH><SUMA_UHR>-0.25</SUMA_UHR></IFaktura>"));
+    EXPECT_EQ(doc->ToBytes(),
+              QByteArray("<?xml version=\"1.0\"?><IFaktura ID_FAKTURA=\"5\"><DATUM_F>01.02.2026</DATUM_F>"
+                         "<DATUM_SPL>15.02.2026 14:07:09</DATUM_SPL><DATUM_ZAPL></DATUM_ZAPL>"
+                         "<SUMA_DPH>1234.5</SUMA_DPH><SUMA_UHR>-0.25</SUMA_UHR></IFaktura>"));
 }
 
 struct Base64Case {
@@ -160,15 +171,33 @@ struct Base64Case {
 TEST(Base64, PhotoTextsDecodeStrictly)
 {
     const Base64Case cases[] = {
-        {"", ""},          {"QQ==", "A"},      {"QUI=", "AB"},     {"QUJD", "ABC"}, {"QUJDRA==", "ABCD"},
-        {"QQ=", nullptr},  {"QQ", nullptr},    {"Q===", nullptr},  {"QQ=A", nullptr}, {"QU JD", nullptr},
-        {"QUJD&#10;", nullptr}, {"QUJD&#13;&#10;QQ==", nullptr}, {"QU_D", nullptr}, {"=QUJ", nullptr},
-        {"&#32;&#32;&#32;&#32;QUJD", nullptr}, {"QUJD&#32;&#32;&#32;&#32;", nullptr}, {"QUJD&#10;&#10;&#10;&#10;", nullptr},
-        {"QQ==QQ==", nullptr}, {"QUJDRA=A", nullptr}, {"////", "\xff\xff\xff"}, {"++++", "\xfb\xef\xbe"},
+        {"", ""},
+        {"QQ==", "A"},
+        {"QUI=", "AB"},
+        {"QUJD", "ABC"},
+        {"QUJDRA==", "ABCD"},
+        {"QQ=", nullptr},
+        {"QQ", nullptr},
+        {"Q===", nullptr},
+        {"QQ=A", nullptr},
+        {"QU JD", nullptr},
+        {"QUJD&#10;", nullptr},
+        {"QUJD&#13;&#10;QQ==", nullptr},
+        {"QU_D", nullptr},
+        {"=QUJ", nullptr},
+        {"&#32;&#32;&#32;&#32;QUJD", nullptr},
+        {"QUJD&#32;&#32;&#32;&#32;", nullptr},
+        {"QUJD&#10;&#10;&#10;&#10;", nullptr},
+        {"QQ==QQ==", nullptr},
+        {"QUJDRA=A", nullptr},
+        {"////", "\xff\xff\xff"},
+        {"++++", "\xfb\xef\xbe"},
     };
     for (const Base64Case &c : cases) {
-        const XmlDocumentPtr doc = FromText(
-            QStringLiteral("<IKarta KOD_ZBO='1'><FOTO>%1</FOTO><IS_FOTO>1</IS_FOTO></IKarta>").arg(QLatin1String(c.text)).toUtf8());
+        const XmlDocumentPtr doc =
+            FromText(QStringLiteral("<IKarta KOD_ZBO='1'><FOTO>%1</FOTO><IS_FOTO>1</IS_FOTO></IKarta>")
+                         .arg(QLatin1String(c.text))
+                         .toUtf8());
         QByteArray out;
         const QString error = ErrorOf([&] { out = *CardPhoto(BindRoot<TXMLIKarta>(doc)); });
         if (c.bytes) {

@@ -8,7 +8,8 @@
 #include <QJsonObject>
 #include <optional>
 
-namespace {
+namespace
+{
 
 struct SimWorld {
     std::optional<SimDataSet> data;
@@ -19,7 +20,8 @@ SimDataSet &world(SimContext &context)
 {
     SimWorld &w = context.State<SimWorld>("orbelin.data");
     if (!w.data)
-        w.data = GenerateSimData(SimDataOptions::FromJson(context.Config().json.value(QLatin1String("data")).toObject()));
+        w.data = GenerateSimData(
+            SimDataOptions::FromJson(context.Config().json.value(QLatin1String("data")).toObject()));
     return *w.data;
 }
 
@@ -51,8 +53,10 @@ SimReply incremental(const SimRequest &request)
 {
     std::optional<QDateTime> since;
     if (!ParseSinceParameter(parameter(request, "datum"), since))
-        return SimReply::Refuse(2, QStringLiteral("Chybný parametr datum: %1").arg(parameter(request, "datum")));
-    return withWorld(request, [&](SimDataSet &d) { return SimReply::Data(QStringLiteral("OK"), Make(d, since)); });
+        return SimReply::Refuse(2,
+                                QStringLiteral("Chybný parametr datum: %1").arg(parameter(request, "datum")));
+    return withWorld(request,
+                     [&](SimDataSet &d) { return SimReply::Data(QStringLiteral("OK"), Make(d, since)); });
 }
 
 SimReply catalogue(const SimRequest &request)
@@ -60,10 +64,12 @@ SimReply catalogue(const SimRequest &request)
     std::optional<QDateTime> since, sinceCategories;
     for (const auto &[name, target] : {std::pair{"datum", &since}, std::pair{"datum_kat", &sinceCategories}})
         if (!ParseSinceParameter(parameter(request, name), *target))
-            return SimReply::Refuse(2, QStringLiteral("Chybný parametr %1: %2")
-                                           .arg(QLatin1String(name), parameter(request, name)));
+            return SimReply::Refuse(
+                2,
+                QStringLiteral("Chybný parametr %1: %2").arg(QLatin1String(name), parameter(request, name)));
     return withWorld(request, [&](SimDataSet &d) {
-        return SimReply::Data(QStringLiteral("Aktualizace sortimentu"), SimCatalogueDocument(d, since, sinceCategories));
+        return SimReply::Data(QStringLiteral("Aktualizace sortimentu"),
+                              SimCatalogueDocument(d, since, sinceCategories));
     });
 }
 
@@ -75,8 +81,11 @@ SimReply setDate(const SimRequest &)
 // {"data": {"program": {"version": 1010000, "verze": "1.1.0.0", "fileName": "setup.exe", "bytes": 4096}}}
 SimReply program(const SimRequest &request)
 {
-    const QJsonObject p = request.context.Config().json.value(QLatin1String("data")).toObject()
-                              .value(QLatin1String("program")).toObject();
+    const QJsonObject p = request.context.Config()
+                              .json.value(QLatin1String("data"))
+                              .toObject()
+                              .value(QLatin1String("program"))
+                              .toObject();
     const qint64 offered = qint64(p.value(QLatin1String("version")).toDouble(0));
     if (offered <= 0 || parameter(request, "version").toLongLong() >= offered)
         return SimReply::Refuse(1, QStringLiteral("Na serveru není novější verze programu."));
@@ -85,9 +94,10 @@ SimReply program(const SimRequest &request)
     SimRandom r{quint64(offered)};
     while (bytes.size() < size)
         bytes.append(char(r.Next() & 0xFF));
-    return SimReply::Data(QStringLiteral("Nová verze programu"),
-                          SimProgramDocument(p.value(QLatin1String("verze")).toString(), bytes,
-                                             p.value(QLatin1String("fileName")).toString(QStringLiteral("setup.exe"))));
+    return SimReply::Data(
+        QStringLiteral("Nová verze programu"),
+        SimProgramDocument(p.value(QLatin1String("verze")).toString(), bytes,
+                           p.value(QLatin1String("fileName")).toString(QStringLiteral("setup.exe"))));
 }
 
 SimReply userInfo(const SimRequest &request)
@@ -98,8 +108,8 @@ SimReply userInfo(const SimRequest &request)
     };
     const SimCustomer c{request.account.id,
                         request.account.userName.isEmpty() ? text("nazev", "Lékárna U Zlatého hada")
-                                                           : text("nazev", "").isEmpty() ? request.account.userName
-                                                                                          : text("nazev", ""),
+                        : text("nazev", "").isEmpty()      ? request.account.userName
+                                                           : text("nazev", ""),
                         text("ulice", "Náměstí Přemysla Otakara II. 12"),
                         text("mesto", "České Budějovice"),
                         text("psc", "370 01"),

@@ -9,7 +9,8 @@
 #include <cmath>
 #include <stdexcept>
 
-namespace {
+namespace
+{
 
 QString u(const char *text)
 {
@@ -35,33 +36,70 @@ struct GoodsKind {
     int category; // top category of the tree
 };
 const GoodsKind kKinds[] = {
-    {"Čokoláda", "g", {50, 100, 200, 250}, true, 1},        {"Káva zrnková", "g", {250, 500, 1000, 100}, true, 1},
-    {"Čaj ovocný", "sáčků", {20, 25, 40, 50}, true, 1},      {"Těstoviny vřetena", "g", {250, 500, 1000, 400}, true, 1},
-    {"Rýže dlouhozrnná", "g", {500, 1000, 2000, 250}, true, 1}, {"Mouka hladká", "kg", {1, 2, 5, 10}, true, 1},
-    {"Cukr krupice", "kg", {1, 2, 5, 10}, true, 1},          {"Olej slunečnicový", "ml", {500, 1000, 3000, 250}, true, 1},
-    {"Jogurt bílý", "g", {150, 200, 400, 500}, true, 2},     {"Sýr eidam", "g", {100, 250, 500, 1000}, true, 2},
-    {"Máslo", "g", {125, 250, 500, 1000}, true, 2},          {"Minerální voda", "ml", {500, 1000, 1500, 2000}, true, 3},
-    {"Džus pomerančový", "ml", {200, 1000, 1500, 330}, true, 3}, {"Pivo ležák", "ml", {330, 500, 1500, 2000}, true, 3},
-    {"Sušenky", "g", {100, 150, 300, 500}, true, 1},         {"Prací prášek", "kg", {1, 2, 3, 6}, false, 4},
-    {"Čisticí sprej", "ml", {300, 500, 750, 1000}, false, 4}, {"Houbičky na nádobí", "ks", {3, 5, 10, 20}, false, 4},
-    {"Šampon", "ml", {200, 250, 400, 500}, false, 5},        {"Mýdlo tekuté", "ml", {250, 300, 500, 1000}, false, 5},
-    {"Zubní pasta", "ml", {75, 100, 125, 150}, false, 5},    {"Krém na ruce", "ml", {50, 75, 100, 200}, false, 5},
-    {"Vitamín C", "tbl", {20, 30, 60, 100}, true, 6},        {"Náplast hojivá", "ks", {10, 20, 40, 100}, false, 6},
-    {"Ubrousky papírové", "ks", {20, 50, 100, 200}, false, 7}, {"Kečup jemný", "g", {300, 500, 900, 1000}, true, 1},
-    {"Hořčice plnotučná", "g", {200, 300, 500, 1000}, true, 1}, {"Paštika játrová", "g", {48, 75, 100, 120}, true, 2},
-    {"Granule pro psy", "kg", {1, 3, 10, 15}, true, 8},      {"Stelivo pro kočky", "kg", {5, 10, 15, 20}, false, 8},
+    {"Čokoláda", "g", {50, 100, 200, 250}, true, 1},
+    {"Káva zrnková", "g", {250, 500, 1000, 100}, true, 1},
+    {"Čaj ovocný", "sáčků", {20, 25, 40, 50}, true, 1},
+    {"Těstoviny vřetena", "g", {250, 500, 1000, 400}, true, 1},
+    {"Rýže dlouhozrnná", "g", {500, 1000, 2000, 250}, true, 1},
+    {"Mouka hladká", "kg", {1, 2, 5, 10}, true, 1},
+    {"Cukr krupice", "kg", {1, 2, 5, 10}, true, 1},
+    {"Olej slunečnicový", "ml", {500, 1000, 3000, 250}, true, 1},
+    {"Jogurt bílý", "g", {150, 200, 400, 500}, true, 2},
+    {"Sýr eidam", "g", {100, 250, 500, 1000}, true, 2},
+    {"Máslo", "g", {125, 250, 500, 1000}, true, 2},
+    {"Minerální voda", "ml", {500, 1000, 1500, 2000}, true, 3},
+    {"Džus pomerančový", "ml", {200, 1000, 1500, 330}, true, 3},
+    {"Pivo ležák", "ml", {330, 500, 1500, 2000}, true, 3},
+    {"Sušenky", "g", {100, 150, 300, 500}, true, 1},
+    {"Prací prášek", "kg", {1, 2, 3, 6}, false, 4},
+    {"Čisticí sprej", "ml", {300, 500, 750, 1000}, false, 4},
+    {"Houbičky na nádobí", "ks", {3, 5, 10, 20}, false, 4},
+    {"Šampon", "ml", {200, 250, 400, 500}, false, 5},
+    {"Mýdlo tekuté", "ml", {250, 300, 500, 1000}, false, 5},
+    {"Zubní pasta", "ml", {75, 100, 125, 150}, false, 5},
+    {"Krém na ruce", "ml", {50, 75, 100, 200}, false, 5},
+    {"Vitamín C", "tbl", {20, 30, 60, 100}, true, 6},
+    {"Náplast hojivá", "ks", {10, 20, 40, 100}, false, 6},
+    {"Ubrousky papírové", "ks", {20, 50, 100, 200}, false, 7},
+    {"Kečup jemný", "g", {300, 500, 900, 1000}, true, 1},
+    {"Hořčice plnotučná", "g", {200, 300, 500, 1000}, true, 1},
+    {"Paštika játrová", "g", {48, 75, 100, 120}, true, 2},
+    {"Granule pro psy", "kg", {1, 3, 10, 15}, true, 8},
+    {"Stelivo pro kočky", "kg", {5, 10, 15, 20}, false, 8},
 };
 const char *const kVariants[] = {
-    "hořká",        "mléčná",     "s lískovými oříšky", "bez lepku", "bio",       "light",   "extra",
-    "jemná",        "pikantní",   "heřmánková",         "levandulová", "dětská",  "rodinné balení",
-    "s příchutí jahody", "citrónová", "švestková",       "ořechová",  "klasická", "řecký typ", "s mořskou solí",
-    "žluťoučká",    "Prémium",    "Tradiční",           "výběrová",
+    "hořká",
+    "mléčná",
+    "s lískovými oříšky",
+    "bez lepku",
+    "bio",
+    "light",
+    "extra",
+    "jemná",
+    "pikantní",
+    "heřmánková",
+    "levandulová",
+    "dětská",
+    "rodinné balení",
+    "s příchutí jahody",
+    "citrónová",
+    "švestková",
+    "ořechová",
+    "klasická",
+    "řecký typ",
+    "s mořskou solí",
+    "žluťoučká",
+    "Prémium",
+    "Tradiční",
+    "výběrová",
 };
-const char *const kMakers[] = {"Mlékárna", "Pekárna", "Pivovar", "Drogerie", "Lihovar", "Konzervárna", "Čokoládovna",
-                               "Papírny", "Chemické závody", "Pražírna", "Vinařství", "Sodovkárna", "Těstárny", "Mlýny"};
-const char *const kPlaces[] = {"Žďár", "Třebíč", "Kroměříž", "Český Krumlov", "Ústí", "Plzeň", "Brno",
-                               "Olomouc", "Přerov", "Jihlava", "Písek", "Tábor", "Hradec", "Čáslav",
-                               "Šumperk", "Děčín", "Kutná Hora", "Říčany", "Benešov", "Vsetín"};
+const char *const kMakers[] = {
+    "Mlékárna", "Pekárna",         "Pivovar",  "Drogerie",  "Lihovar",    "Konzervárna", "Čokoládovna",
+    "Papírny",  "Chemické závody", "Pražírna", "Vinařství", "Sodovkárna", "Těstárny",    "Mlýny"};
+const char *const kPlaces[] = {"Žďár",  "Třebíč",     "Kroměříž", "Český Krumlov", "Ústí",
+                               "Plzeň", "Brno",       "Olomouc",  "Přerov",        "Jihlava",
+                               "Písek", "Tábor",      "Hradec",   "Čáslav",        "Šumperk",
+                               "Děčín", "Kutná Hora", "Říčany",   "Benešov",       "Vsetín"};
 const char *const kForms[] = {"s.r.o.", "a.s.", "spol. s r.o.", "v.o.s."};
 const char *const kNotes[] = {"stejné složení", "jiná velikost balení", "náhrada od jiného výrobce",
                               "dočasná náhrada", "nástupce výrobku"};
@@ -144,7 +182,8 @@ SimDataOptions SimDataOptions::FromJson(const QJsonObject &data)
     if (o.goods < 100 || o.goods > 100000)
         throw std::runtime_error("data.goods must lie between 100 and 100000");
     if (o.photoShare < 0 || o.photoShare > 1 || o.photoBytes < 100 || o.photoBytes > 10000000)
-        throw std::runtime_error("data.photoShare must lie between 0 and 1, data.photoBytes between 100 and 10000000");
+        throw std::runtime_error(
+            "data.photoShare must lie between 0 and 1, data.photoBytes between 100 and 10000000");
     return o;
 }
 
@@ -217,9 +256,9 @@ SimDataSet GenerateSimData(const SimDataOptions &options)
     d.objTypy = {{QStringLiteral("NO"), u("Normální objednávka")},
                  {QStringLiteral("PR"), u("Předobjednávka")},
                  {QStringLiteral("SP"), u("Speciální dodávka")}};
-    d.dz = {{1, 1, 10, u("Potraviny")},       {2, 1, 20, u("Drogerie")},      {3, 1, 30, u("Nápoje")},
-            {11, 2, 10, u("Trvanlivé")},      {12, 2, 20, u("Chlazené")},     {13, 2, 30, u("Mražené")},
-            {21, 3, 10, u("Tuzemské")},       {22, 3, 20, u("Dovozové")},     {31, 4, 10, u("Běžný sortiment")},
+    d.dz = {{1, 1, 10, u("Potraviny")},         {2, 1, 20, u("Drogerie")},  {3, 1, 30, u("Nápoje")},
+            {11, 2, 10, u("Trvanlivé")},        {12, 2, 20, u("Chlazené")}, {13, 2, 30, u("Mražené")},
+            {21, 3, 10, u("Tuzemské")},         {22, 3, 20, u("Dovozové")}, {31, 4, 10, u("Běžný sortiment")},
             {32, 4, 20, u("Sezónní sortiment")}};
     for (int i = 0; i < 8; ++i)
         d.druhy.push_back({i + 1, {1 + i % 3, 11 + i % 3, 21 + i % 2, 31 + (i / 4) % 2}});
@@ -237,12 +276,14 @@ SimDataSet GenerateSimData(const SimDataOptions &options)
 
     const int makers = std::clamp(options.goods / 40, 10, 1500);
     for (int i = 0; i < makers; ++i) {
-        const QString name = u(kMakers[i % std::size(kMakers)]) + QLatin1Char(' ') +
-                             u(kPlaces[(i / std::size(kMakers)) % std::size(kPlaces)]) + QLatin1Char(' ') +
-                             (i >= int(std::size(kMakers) * std::size(kPlaces)) ? QString::number(i) + QLatin1Char(' ')
-                                                                                 : QString()) +
-                             pick(r, kForms);
-        d.manufacturers.append(SimManufacturer{100 + i, name, quint16(r.Chance(0.95) ? 1 : 0), before(now, r, 700)});
+        const QString name =
+            u(kMakers[i % std::size(kMakers)]) + QLatin1Char(' ') +
+            u(kPlaces[(i / std::size(kMakers)) % std::size(kPlaces)]) + QLatin1Char(' ') +
+            (i >= int(std::size(kMakers) * std::size(kPlaces)) ? QString::number(i) + QLatin1Char(' ')
+                                                               : QString()) +
+            pick(r, kForms);
+        d.manufacturers.append(
+            SimManufacturer{100 + i, name, quint16(r.Chance(0.95) ? 1 : 0), before(now, r, 700)});
     }
 
     d.goods.reserve(size_t(options.goods));
@@ -277,7 +318,8 @@ SimDataSet GenerateSimData(const SimDataOptions &options)
                 std::optional<QDate> expiry;
                 if (kind.perishable)
                     expiry = now.date().addDays(20 + r.Below(700));
-                const QString sarze = QStringLiteral("L%1%2").arg(kod % 10000, 4, 10, QLatin1Char('0')).arg(b + 1);
+                const QString sarze =
+                    QStringLiteral("L%1%2").arg(kod % 10000, 4, 10, QLatin1Char('0')).arg(b + 1);
                 g.stock.push_back({sarze, expiry, 1 + r.Below(200)});
             }
             std::sort(g.stock.begin(), g.stock.end(), [](const SimBatch &a, const SimBatch &b) {
@@ -288,7 +330,7 @@ SimDataSet GenerateSimData(const SimDataOptions &options)
         d.assignments.push_back({QStringLiteral("%1-%2").arg(kod).arg(sub), kod, sub, before(now, r, 700)});
         if (r.Chance(0.1))
             d.assignments.push_back({QStringLiteral("%1-%2").arg(kod).arg(kind.category), kod, kind.category,
-                                  before(now, r, 700)});
+                                     before(now, r, 700)});
         d.goodsIndex_.insert(kod, i);
         d.goods.push_back(std::move(g));
     }
@@ -361,15 +403,16 @@ SimDataSet GenerateSimData(const SimDataOptions &options)
     for (int i = 0; i < std::clamp(options.goods / 50, 5, 500); ++i) {
         const int kod = 10001 + r.Below(options.goods);
         const int rab = 10001 + r.Below(options.goods);
-        d.oldDiscounts.push_back({i + 1, kod, 5 + r.Below(20), rab, 3 + r.Below(13), d.FindGoods(rab)->nazev});
+        d.oldDiscounts.push_back(
+            {i + 1, kod, 5 + r.Below(20), rab, 3 + r.Below(13), d.FindGoods(rab)->nazev});
     }
 
     // Goods the supplier still owes from earlier orders, for every account.
     for (int i = 0; i < std::clamp(options.goods / 200, 3, 30); ++i) {
         const SimGoods &g = d.goods[size_t(r.Below(options.goods))];
         const bool bonus = i % 5 == 4;
-        d.orderedItems.push_back({400001 + i, 7001 + i / 3, g.kod, 1 + r.Below(10), QString(), std::nullopt, bonus, true,
-                               before(now, r, 60), QString()});
+        d.orderedItems.push_back({400001 + i, 7001 + i / 3, g.kod, 1 + r.Below(10), QString(), std::nullopt,
+                                  bonus, true, before(now, r, 60), QString()});
     }
     return d;
 }

@@ -19,10 +19,10 @@
 #include <vector>
 
 struct SimDataOptions {
-    int goods = 1000;         // 100 .. 100000
+    int goods = 1000; // 100 .. 100000
     quint32 seed = 1;
-    double photoShare = 0.3;  // share of goods with a photo
-    int photoBytes = 600;     // about this many bytes per photo (a valid PNG)
+    double photoShare = 0.3; // share of goods with a photo
+    int photoBytes = 600;    // about this many bytes per photo (a valid PNG)
     QDateTime now = QDateTime(QDate(2026, 12, 1), QTime(6, 0, 0)); // the data set's present
 
     // From the "data" section of the simulator's configuration:

@@ -4,7 +4,8 @@
 #include "documents/aktualizace.h"
 #include "documents/objednavka.h"
 
-namespace {
+namespace
+{
 
 bool after(const QDateTime &stamp, const std::optional<QDateTime> &since)
 {
@@ -20,7 +21,8 @@ template <class Root> std::pair<XmlDocumentPtr, Root> newDocument(const char *fi
 
 QString stampText(const QDateTime &stamp)
 {
-    return ExchangeDateToText(stamp.date()) + QLatin1Char(' ') + stamp.time().toString(QStringLiteral("HH:mm:ss"));
+    return ExchangeDateToText(stamp.date()) + QLatin1Char(' ') +
+           stamp.time().toString(QStringLiteral("HH:mm:ss"));
 }
 
 std::optional<QDateTime> dateOnly(const std::optional<QDate> &day)
@@ -205,7 +207,9 @@ XmlDocumentPtr SimStatisticsDocument(const SimDataSet &d, const std::optional<QD
     TXMLSortimenty_cen cen = s.EnsureSortimenty_cen();
     const QDate today = d.Today();
     const QDate first = QDate(today.year(), today.month(), 1).addMonths(-23);
-    const auto money = [](quint64 h, int lo, int hi) { return (lo * 100 + int(h % quint64((hi - lo) * 100))) / 100.0; };
+    const auto money = [](quint64 h, int lo, int hi) {
+        return (lo * 100 + int(h % quint64((hi - lo) * 100))) / 100.0;
+    };
     for (int m = 0; m < 24; ++m) {
         const QDate month = first.addMonths(m);
         if (since && month.addMonths(1) <= QDate(since->date().year(), since->date().month(), 1))
@@ -239,7 +243,8 @@ XmlDocumentPtr SimStatisticsDocument(const SimDataSet &d, const std::optional<QD
         }
         for (int i = 0; i < std::min(int(d.manufacturers.size()), 15); ++i) {
             TXMLSortiment_vyr v = item(vyr.Append());
-            v.SetKOD_VYR(d.manufacturers[int(SimHash(seed, quint64(i), 2) % quint64(d.manufacturers.size()))].kod);
+            v.SetKOD_VYR(
+                d.manufacturers[int(SimHash(seed, quint64(i), 2) % quint64(d.manufacturers.size()))].kod);
             v.SetSUMA_DPH(money(SimHash(seed, quint64(i), 3), 100, 20000));
         }
         for (int i = 0; i < d.ceniky.size(); ++i) {

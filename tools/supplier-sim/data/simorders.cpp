@@ -7,7 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
+namespace
+{
 
 // Returns a delivered line's quantity to the batch it came from.
 void restock(SimDataSet &d, const SimOrderLine &line)
@@ -120,7 +121,8 @@ XmlDocumentPtr replyFor(const SimOrder &order)
         p.SetKOD_ZBO(l.kod);
         p.SetPOCET(l.pocet);
         p.SetSARZE(l.sarze);
-        p.SetEXPIRACE(l.expirace ? std::optional<QDateTime>(QDateTime(*l.expirace, QTime(0, 0))) : std::nullopt);
+        p.SetEXPIRACE(l.expirace ? std::optional<QDateTime>(QDateTime(*l.expirace, QTime(0, 0)))
+                                 : std::nullopt);
         p.SetDLUH(l.dluh ? 1 : 0);
         p.SetRABAT(l.rabat ? 1 : 0);
     }
@@ -191,7 +193,8 @@ SimOrderResult SimReceiveOrder(SimDataSet &d, const QString &login, const XmlDoc
             got += allocate(d, *order, kod, it.value() - have, false, refused.value(kod));
         }
         if (got < it.value() && evidovat.value(kod) && d.FindGoods(kod))
-            order->lines.push_back({d.nextIdVydej++, kod, it.value() - got, QString(), std::nullopt, true, false});
+            order->lines.push_back(
+                {d.nextIdVydej++, kod, it.value() - got, QString(), std::nullopt, true, false});
     }
     addBonuses(d, *order, ordered);
     return {0, QStringLiteral("Objednávka %1 přijata, %2 řádků.").arg(order->elN).arg(order->lines.size()),
@@ -212,8 +215,8 @@ SimOrderResult SimFinishOrder(SimDataSet &d, const QString &login, const XmlDocu
     order->elNDluh = backorder ? d.nextElN++ : 0;
     for (const SimOrderLine &l : order->lines)
         if (l.dluh)
-            d.orderedItems.push_back({l.idVydej, order->elNDluh, l.kod, l.pocet, QString(), std::nullopt, l.rabat, true,
-                                   order->received, login});
+            d.orderedItems.push_back({l.idVydej, order->elNDluh, l.kod, l.pocet, QString(), std::nullopt,
+                                      l.rabat, true, order->received, login});
 
     XmlDocumentPtr doc = NewXmlDocument();
     doc->SetFileName(QStringLiteral("orderinfo.xml"));
