@@ -74,6 +74,9 @@ int runInitDb(const QStringList &args, QTextStream &out, QTextStream &err)
     const db::UpgradeReport report = db::UpgradeDatabase(database, tr, feedback);
     if (report.result == db::UpgradeResult::Failed) {
         err << "orbelin init-db: the schema could not be created; the file is left as it is\n";
+        if (report.error.contains(QLatin1String("UDR module not loaded")))
+            err << "orbelin init-db: the password hash module liborbelin_pwd.so is not installed where the "
+                   "database engine loads UDR modules (scripts/install-udr)\n";
         return 1;
     }
     out << "  schema version " << db::GetDbVersion(tr) << '\n';

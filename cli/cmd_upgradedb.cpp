@@ -56,6 +56,9 @@ int runUpgradeDb(const QStringList &args, QTextStream &out, QTextStream &err)
         return 0;
     case db::UpgradeResult::Failed:
         out << "  the upgrade failed; the database keeps what was committed before the failure\n";
+        if (report.error.contains(QLatin1String("UDR module not loaded")))
+            err << "orbelin upgrade-db: the password hash module liborbelin_pwd.so is not installed where the "
+                   "database engine loads UDR modules (scripts/install-udr)\n";
         return 1;
     }
     return 1;
