@@ -2,14 +2,12 @@
 
 #include "fb/transaction.h"
 #include "widgets/datagrid.h"
+#include "widgets/finderedit.h"
 #include "widgets/querymodel.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -26,7 +24,8 @@ TLookUpDlg::TLookUpDlg(fb::Transaction &tr, QWidget *parent) : QDialog(parent)
     DBGrid1->horizontalHeader()->setStretchLastSection(true);
 
     Label1 = new QLabel(QStringLiteral("Rychlé hledání:"), this);
-    DBFinderEdit1 = new QLineEdit(this);
+    DBFinderEdit1 = new FinderEdit(this);
+    DBFinderEdit1->attach(DBGrid1, QStringLiteral("POPIS"));
     Label1->setBuddy(DBFinderEdit1);
     BitBtnOK = new QPushButton(QStringLiteral("OK"), this);
     BitBtnOK->setAutoDefault(false);
@@ -41,18 +40,7 @@ TLookUpDlg::TLookUpDlg(fb::Transaction &tr, QWidget *parent) : QDialog(parent)
     resize(300, 360);
 
     connect(BitBtnOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(DBFinderEdit1, &QLineEdit::textEdited, this, &TLookUpDlg::search);
     connect(DBGrid1, &DataGrid::rowActivated, this, [this](int) { accept(); });
-    DBFinderEdit1->installEventFilter(this);
-    DBGrid1->keyHook = [this](QKeyEvent *event) {
-        const QString text = event->text();
-        if (text.isEmpty() || text.at(0) < QLatin1Char(' ') || text.at(0).unicode() == 127)
-            return false;
-        DBFinderEdit1->setFocus();
-        DBFinderEdit1->setText(text);
-        search(text);
-        return true;
-    };
 }
 
 TLookUpDlg::~TLookUpDlg() = default;
@@ -84,41 +72,4 @@ QString TLookUpDlg::Text() const
     if (IBQ->isEmpty())
         return QString();
     return IBQ->currentValue(QStringLiteral("POPIS")).toString();
-}
-
-void TLookUpDlg::search(const QString &text)
-{
-    if (!text.isEmpty())
-        IBQ->locatePrefix(QStringLiteral("POPIS"), text);
-}
-
-bool TLookUpDlg::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == DBFinderEdit1 && event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-        switch (key->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            DBFinderEdit1->selectAll();
-            return true;
-        case Qt::Key_Escape:
-            DBFinderEdit1->clear();
-            return true;
-        case Qt::Key_PageUp:
-        case Qt::Key_PageDown:
-        case Qt::Key_Up:
-        case Qt::Key_Down:
-            if (plain) {
-                DBGrid1->setFocus();
-                QKeyEvent copy(QEvent::KeyPress, key->key(), key->modifiers());
-                QApplication::sendEvent(DBGrid1, &copy);
-                return true;
-            }
-            break;
-        default:
-            break;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }

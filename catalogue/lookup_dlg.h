@@ -24,7 +24,7 @@ class Transaction;
 
 class QueryModel;
 class DataGrid;
-class QLineEdit;
+class FinderEdit;
 class QLabel;
 class QPushButton;
 
@@ -43,13 +43,8 @@ public:
 
     QueryModel *IBQ = nullptr;
     DataGrid *DBGrid1 = nullptr;
-    QLineEdit *DBFinderEdit1 = nullptr;
+    FinderEdit *DBFinderEdit1 = nullptr;
     QLabel *Label1 = nullptr;
     QPushButton *BitBtnOK = nullptr;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
-    void search(const QString &text);
 };

@@ -5,6 +5,7 @@
 #include "tests/widgets/guitest.h"
 
 #include "widgets/datagrid.h"
+#include "widgets/finderedit.h"
 #include "widgets/querymodel.h"
 
 #include <QAbstractItemModelTester>

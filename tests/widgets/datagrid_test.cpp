@@ -8,6 +8,7 @@
 #include "widgets/datagrid.h"
 #include "widgets/datasetactions.h"
 #include "widgets/fieldbinder.h"
+#include "widgets/finderedit.h"
 #include "widgets/gridcolumnsetup.h"
 #include "widgets/gridsorter.h"
 #include "widgets/gridtools.h"
@@ -295,6 +296,36 @@ TEST_F(GridTest, SharedDatasetCommandsFollowTheFocusedControl)
     EXPECT_EQ(model->rowCount(), 3);
     actions.IBDataSetRollback1->trigger();
     EXPECT_EQ(model->currentValue(QStringLiteral("NAZEV")).toString(), QStringLiteral("Citron"));
+}
+
+TEST_F(GridTest, FinderEditSearchesScrollsTheFoundRowToTheTopAndPassesEnterOn)
+{
+    QWidget window;
+    auto *g = new DataGrid(QStringLiteral("DBGrid1"), &window);
+    g->setDataModel(model.get());
+    g->setColumnFields({QStringLiteral("NAZEV")});
+    auto *finder = new FinderEdit(&window);
+    auto *next = new QLineEdit(&window);
+    finder->attach(g, QStringLiteral("NAZEV"));
+    finder->setEnterAction(FinderEdit::EnterAction::FocusNext);
+    finder->setScrollFoundToTop(true);
+    finder->setGridStartCode(33); // a blank typed in the grid stays there
+    window.show();
+    // Room for one row only, so that the found row can become the top one.
+    g->setGeometry(0, 0, 300, g->horizontalHeader()->sizeHint().height() +
+                                  g->verticalHeader()->defaultSectionSize() + 2 * g->frameWidth());
+    next->move(0, 100);
+    QApplication::setActiveWindow(&window);
+    g->setFocus();
+    QTest::keyClick(g, Qt::Key_Space);
+    EXPECT_TRUE(g->hasFocus());
+    QTest::keyClick(g, Qt::Key_C);
+    EXPECT_TRUE(finder->hasFocus());
+    EXPECT_EQ(model->currentValue(QStringLiteral("NAZEV")).toString(), QStringLiteral("Citron"));
+    EXPECT_EQ(g->rowAt(0), model->currentRow());
+    QTest::keyClick(finder, Qt::Key_Return);
+    EXPECT_TRUE(next->hasFocus());
+    EXPECT_EQ(finder->text(), QStringLiteral("c"));
 }
 
 } // namespace
