@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 
 namespace
 {
@@ -22,6 +23,13 @@ namespace
 double seconds(std::chrono::steady_clock::time_point since)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// CPU seconds of this process: on a shared, busy machine the wall clock says
+// more about the neighbours than about the code.
+double cpuSeconds()
+{
+    return double(std::clock()) / CLOCKS_PER_SEC;
 }
 
 // Peak resident memory of this process so far, in MB.
@@ -64,14 +72,19 @@ int measure(const QString &file)
     const double before = peakMb();
 
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = cpuSeconds();
     ZipEntry entry = UnzipFirstEntry(zip, qint64(4) << 30);
     zip = QByteArray(); // the frame is gone once its entry is out
     const double unzipped = seconds(start);
+    const double unzippedCpu = cpuSeconds() - cpuStart;
     const qsizetype xmlBytes = entry.data.size();
 
     auto step = std::chrono::steady_clock::now();
+    double cpuStep = cpuSeconds();
     const XmlDocumentPtr doc = XmlDocument::Parse(std::move(entry.data));
     const double parsed = seconds(step);
+    const double parsedCpu = cpuSeconds() - cpuStep;
+    cpuStep = cpuSeconds();
 
     step = std::chrono::steady_clock::now();
     const TXMLAktualizace root = BindRoot<TXMLAktualizace>(doc);
@@ -99,13 +112,17 @@ int measure(const QString &file)
     for (TXMLStavZbozi s : root.GetZbozi().GetStavy())
         stock += s.GetVOLNO() > 0;
     const double bound = seconds(step);
+    const double boundCpu = cpuSeconds() - cpuStep;
     const double total = seconds(start);
+    const double totalCpu = cpuSeconds() - cpuStart;
 
     std::printf("document: %.1f MB of XML, %d cards, %d photos (%.1f MB decoded), %d stock states\n",
                 xmlBytes / 1e6, cards, photos, photoBytes / 1e6, stock);
     std::printf(
         "unzip %.2f s, parse %.2f s, bind + read fields %.2f s, base64 decode %.2f s (bind pass %.2f s)\n",
         unzipped, parsed, fieldsTime, photoTime, bound);
+    std::printf("cpu: unzip %.2f s, parse %.2f s, bind + read + decode %.2f s, total %.2f s\n", unzippedCpu,
+                parsedCpu, boundCpu, totalCpu);
     std::printf("total %.2f s; peak memory %.0f MB (%.0f MB before, document %.0f MB); checksum %lld\n",
                 total, peakMb(), before, xmlBytes / 1e6, static_cast<long long>(checksum));
     return 0;
