@@ -47,7 +47,7 @@ TEST(UpgradeScriptFor, TakesEverythingFromTheFirstNewerSection)
     EXPECT_EQ(db::UpgradeScriptFor(script, 3, 7), (QStringList{rec, commit}));
 }
 
-TEST(SchemaScript, SectionsAscendAndEndAtTheProgramVersion)
+TEST(SchemaScript, SectionsAscendUpToTheProgramVersion)
 {
     const QStringList lines = db::SchemaScriptLines();
     QList<int> numbers;
@@ -63,8 +63,8 @@ TEST(SchemaScript, SectionsAscendAndEndAtTheProgramVersion)
     ASSERT_FALSE(numbers.isEmpty());
     for (int i = 1; i < numbers.size(); ++i)
         EXPECT_LT(numbers[i - 1], numbers[i]);
-    EXPECT_EQ(numbers.last(), SchemaVersion());
-    EXPECT_EQ(SchemaVersion(), 10000);
+    // A program version without schema changes has no section of its own.
+    EXPECT_LE(numbers.last(), SchemaVersion());
     // Czech texts survive the trip through the compiled-in copy.
     EXPECT_TRUE(lines.join(QLatin1Char('\n')).contains(QStringLiteral("Nelze smazat výchozího uživatele!")));
 }
