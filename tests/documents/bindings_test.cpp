@@ -267,3 +267,38 @@ TEST(Binding, ListInsertKeepsIndexes)
 }
 
 } // namespace
+
+namespace {
+
+// The sections that no handler reads yet still bind whole.
+TEST(Aktualizace, SectionsNobodyReadsYetBind)
+{
+    const auto a = BindRoot<TXMLAktualizace>(Fixture("ostatni_sekce.xml"));
+    EXPECT_EQ(a.GetCenik().Item(0).GetCENA(), 99.9);
+    EXPECT_EQ(a.GetRabaty().Item(0).GetZBO_RAB_NAZEV(), QStringLiteral("Mýdlo tekuté"));
+    EXPECT_EQ(a.GetRabaty().Item(0).GetKOD_ZBO_RAB(), 1002);
+    const auto ext = a.GetExtStavy();
+    EXPECT_EQ(ext.GetDATUM_SQL(), QStringLiteral("select 1"));
+    EXPECT_EQ(ext.Item(0).GetKOD_ZBO_CENTRAL(), 77001);
+    EXPECT_EQ(ext.Item(0).GetNAZEV(), QStringLiteral("Čaj zelený"));
+    EXPECT_EQ(a.GetClientPrg().GetVERZE(), QStringLiteral("1.2.0.3"));
+    EXPECT_EQ(a.GetClientPrg().GetPROGRAM(), QByteArray("MZ"));
+    EXPECT_EQ(a.GetClientPrg().GetFILE_NAME(), QStringLiteral("..\\orbelin.exe"));
+    const auto info = a.GetFakturaInfo();
+    EXPECT_EQ(info.GetID_OBJ() * 10 + info.GetSTAV(), 152);
+    const TXMLFAKTURA f = info.Item(0);
+    EXPECT_EQ(f.GetDATUM_UHR(), QString());
+    EXPECT_EQ(f.GetDATUMSPL(), QStringLiteral("15.01.2026"));
+    EXPECT_EQ(f.GetCENA_DPH(), 121.0);
+    ASSERT_EQ(f.GetPOLOZKY().Count(), 2);
+    EXPECT_EQ(f.GetPOLOZKY().Item(1).GetSAZBA_DPH(), 12);
+    EXPECT_EQ(a.GetAtributyZbozi().GetAtributy().Item(0).GetMJ(), QStringLiteral("g"));
+    const TXMLAtributyZboziList hodnota = a.GetAtributyZbozi().GetZboziAtributy().Item(0);
+    EXPECT_EQ(hodnota.GetHODNOTA(), QStringLiteral("250"));
+    EXPECT_EQ(QString::fromUtf8(hodnota.Node().child("HODNOTA").name()), QStringLiteral("HODNOTA"));
+    // And the sections of the other fixture are absent here.
+    EXPECT_TRUE(a.GetZbozi().IsNull());
+    EXPECT_EQ(a.GetStatistiky().GetSortimenty_zbo().Count(), 0);
+}
+
+} // namespace
