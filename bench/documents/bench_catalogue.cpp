@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 namespace
@@ -32,15 +33,16 @@ double cpuSeconds()
     return double(std::clock()) / CLOCKS_PER_SEC;
 }
 
-// Peak resident memory of this process so far, in MB.
-double peakMb()
+// Resident memory of this process from /proc/self/status, in MB: "VmHWM:" the
+// peak so far, "VmRSS:" now.
+double residentMb(const char *key = "VmHWM:")
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+        if (line.startsWith(key))
+            return line.mid(qsizetype(std::strlen(key))).trimmed().split(' ').first().toDouble() / 1024.0;
     return -1;
 }
 
@@ -69,7 +71,7 @@ int measure(const QString &file)
         return 1;
     }
     QByteArray zip = in.readAll();
-    const double before = peakMb();
+    const double before = residentMb();
 
     const auto start = std::chrono::steady_clock::now();
     const double cpuStart = cpuSeconds();
@@ -84,6 +86,7 @@ int measure(const QString &file)
     const XmlDocumentPtr doc = XmlDocument::Parse(std::move(entry.data));
     const double parsed = seconds(step);
     const double parsedCpu = cpuSeconds() - cpuStep;
+    const double afterParse = residentMb("VmRSS:");
     cpuStep = cpuSeconds();
 
     step = std::chrono::steady_clock::now();
@@ -123,8 +126,9 @@ int measure(const QString &file)
         unzipped, parsed, fieldsTime, photoTime, bound);
     std::printf("cpu: unzip %.2f s, parse %.2f s, bind + read + decode %.2f s, total %.2f s\n", unzippedCpu,
                 parsedCpu, boundCpu, totalCpu);
-    std::printf("total %.2f s; peak memory %.0f MB (%.0f MB before, document %.0f MB); checksum %lld\n",
-                total, peakMb(), before, xmlBytes / 1e6, static_cast<long long>(checksum));
+    std::printf("total %.2f s; peak memory %.0f MB (%.0f MB before, document %.0f MB, %.0f MB resident once "
+                "parsed); checksum %lld\n",
+                total, residentMb(), before, xmlBytes / 1e6, afterParse, static_cast<long long>(checksum));
     return 0;
 }
 
