@@ -1307,10 +1307,11 @@ BEGIN
     JE_CO = 1;
 END^
 
-/* Cancels the whole order. Never accepted by the supplier: the order is
-   deleted (DELETED = 1). At the supplier: every quantity becomes 0 and every
-   batch is marked for cancellation, lines the supplier never received go;
-   the next send tells the supplier (DELETED = 0). A finished order stays. */
+/* Cancels the whole order. Never accepted by the supplier, or without any
+   line left: the order is deleted (DELETED = 1). At the supplier: every
+   quantity becomes 0 and every batch is marked for cancellation, lines the
+   supplier never received go; the next send tells the supplier (DELETED = 0).
+   A finished order stays. */
 CREATE PROCEDURE ZRUS_CELOU_OBJEDNAVKU (ID_OBJ INTEGER)
 RETURNS (DELETED SMALLINT)
 AS
@@ -1321,7 +1322,7 @@ BEGIN
   SELECT O.DOKONCENO, O.EL_N FROM OBJEDNAVKA O WHERE O.ID = :ID_OBJ INTO :HOTOVO, :V_EL_N;
   IF (ROW_COUNT = 0 OR HOTOVO = 1) THEN
     EXIT;
-  IF (COALESCE(V_EL_N, 0) <= 0) THEN
+  IF (COALESCE(V_EL_N, 0) <= 0 OR NOT EXISTS (SELECT 1 FROM OBJ_ZBO OZ WHERE OZ.OBJ_ID = :ID_OBJ)) THEN
   BEGIN
     DELETE FROM OBJEDNAVKA WHERE ID = :ID_OBJ;
     DELETED = 1;

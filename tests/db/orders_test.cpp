@@ -495,6 +495,17 @@ TEST_P(Orders, SupplierForgetsTheOrderAndCancellingWholeOrders)
     EXPECT_EQ(count(QStringLiteral("select zrusit from obj_zbo_reply where id = 11")), 1);
     EXPECT_EQ(count(QStringLiteral("select zrusit from obj_zbo_reply where id = 12")), 0);
     EXPECT_EQ(testObjednavat(atSupplier), 1);
+
+    // At the supplier but without any line: nothing to tell, the order goes.
+    const int emptyAtSupplier = createOrder();
+    add(emptyAtSupplier, 10, 1);
+    send(emptyAtSupplier, 62, {});
+    exec({QStringLiteral("delete from obj_zbo where obj_id = %1").arg(emptyAtSupplier)});
+    z.param("ID_OBJ").setInt(emptyAtSupplier);
+    z.execute();
+    EXPECT_EQ(z.field("DELETED").toInt(), 1);
+    tr->commit();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from objednavka where id = %1").arg(emptyAtSupplier)), 0);
 }
 
 DB_INSTANTIATE(Orders);
