@@ -106,19 +106,16 @@ SimReply userInfo(const SimRequest &request)
     const auto text = [&j](const char *key, const char *fallback) {
         return j.value(QLatin1String(key)).toString(QString::fromUtf8(fallback));
     };
-    const SimCustomer c{request.account.id,
-                        request.account.userName.isEmpty() ? text("nazev", "Lékárna U Zlatého hada")
-                        : text("nazev", "").isEmpty()      ? request.account.userName
-                                                           : text("nazev", ""),
-                        text("ulice", "Náměstí Přemysla Otakara II. 12"),
-                        text("mesto", "České Budějovice"),
-                        text("psc", "370 01"),
-                        text("tel1", "+420 387 000 111"),
-                        text("email", "objednavky@example.cz"),
-                        qint16(j.value(QLatin1String("op")).toInt(1)),
-                        j.value(QLatin1String("vipIn")).toInt(1250),
-                        j.value(QLatin1String("vipOut")).toInt(300),
-                        j.value(QLatin1String("vipChange")).toInt(50)};
+    const SimCustomer c{
+        request.account.id,
+        // The entry's "nazev", else the account's user name, else a sample name.
+        text("nazev", "").isEmpty() && !request.account.userName.isEmpty()
+            ? request.account.userName
+            : text("nazev", "Lékárna U Zlatého hada"),
+        text("ulice", "Náměstí Přemysla Otakara II. 12"), text("mesto", "České Budějovice"),
+        text("psc", "370 01"), text("tel1", "+420 387 000 111"), text("email", "objednavky@example.cz"),
+        qint16(j.value(QLatin1String("op")).toInt(1)), j.value(QLatin1String("vipIn")).toInt(1250),
+        j.value(QLatin1String("vipOut")).toInt(300), j.value(QLatin1String("vipChange")).toInt(50)};
     return SimReply::Data(QStringLiteral("Uživatelská data"), SimUserInfoDocument(c));
 }
 
