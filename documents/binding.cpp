@@ -128,17 +128,53 @@ pugi::xml_node NewChild(pugi::xml_node parent, const char *name, Order order)
     return parent.prepend_child(name);
 }
 
-NodeList::NodeList(pugi::xml_node parent, const char *tag, Order order)
-    : parent_(parent), tag_(tag), order_(order)
+NodeList::NodeList(pugi::xml_node parent, const char *tag, Order order, std::weak_ptr<const void> owner)
+    : parent_(parent), tag_(tag), order_(order), owner_(std::move(owner))
 {
+}
+
+namespace
+{
+struct RememberedIndex {
+    std::weak_ptr<const void> owner; // expired once the document is gone
+    pugi::xml_node parent;
+    const char *tag = nullptr;
+    std::shared_ptr<std::vector<pugi::xml_node>> nodes;
+};
+constexpr int kRemembered = 4;
+thread_local RememberedIndex remembered[kRemembered];
+thread_local int rememberedNext = 0;
+
+bool sameOwner(const std::weak_ptr<const void> &a, const std::weak_ptr<const void> &b)
+{
+    return !a.owner_before(b) && !b.owner_before(a);
+}
+} // namespace
+
+// Takes over a remembered index of the same list, if there is one.
+void NodeList::Remembered() const
+{
+    if (nodes_ || owner_.expired())
+        return;
+    for (const RememberedIndex &r : remembered)
+        if (r.nodes && r.parent == parent_ && std::strcmp(r.tag, tag_) == 0 && !r.owner.expired() &&
+            sameOwner(r.owner, owner_)) {
+            nodes_ = r.nodes;
+            return;
+        }
 }
 
 const std::vector<pugi::xml_node> &NodeList::Nodes() const
 {
+    Remembered();
     if (!nodes_) {
         nodes_ = std::make_shared<std::vector<pugi::xml_node>>();
         for (pugi::xml_node n = parent_.child(tag_); n; n = n.next_sibling(tag_))
             nodes_->push_back(n);
+        if (!owner_.expired()) {
+            remembered[rememberedNext] = {owner_, parent_, tag_, nodes_};
+            rememberedNext = (rememberedNext + 1) % kRemembered;
+        }
     }
     return *nodes_;
 }
@@ -164,6 +200,7 @@ pugi::xml_node NodeList::Append()
     // Without an index yet, the last item is found from the end: appending to
     // a fresh list each time (GetIKarta().Append()) stays cheap.
     pugi::xml_node last;
+    Remembered();
     if (nodes_) {
         last = nodes_->empty() ? pugi::xml_node() : nodes_->back();
     } else {

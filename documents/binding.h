@@ -91,11 +91,16 @@ ORBELIN_XB_KIND(Base64, QByteArray, const QByteArray &)
 // order, null-terminated.
 using Order = const char *const *;
 
-// The children of one element that carry one tag, indexed on first use.
+// The children of one element that carry one tag, indexed on first use. The
+// last few indexes of a thread are remembered (per document, element and tag),
+// so that a loop that takes the list anew for every item, as in
+// `for (i = 0; i < k.GetIKarta().Count(); ++i) k.GetIKarta().Item(i)`, stays
+// linear. Documents are changed through the bindings only, which keep those
+// indexes up to date.
 class NodeList
 {
 public:
-    NodeList(pugi::xml_node parent, const char *tag, Order order);
+    NodeList(pugi::xml_node parent, const char *tag, Order order, std::weak_ptr<const void> owner = {});
     int Count() const;
     pugi::xml_node At(int index) const;
     pugi::xml_node Append();
@@ -103,9 +108,11 @@ public:
 
 private:
     const std::vector<pugi::xml_node> &Nodes() const;
+    void Remembered() const;
     pugi::xml_node parent_;
     const char *tag_;
     Order order_;
+    std::weak_ptr<const void> owner_;
     mutable std::shared_ptr<std::vector<pugi::xml_node>> nodes_;
 };
 
@@ -149,7 +156,7 @@ template <class T> class TXMLList
 {
 public:
     TXMLList(pugi::xml_node parent, const char *tag, xmlbind::Order order, std::shared_ptr<const void> keep)
-        : list_(parent, tag, order), keep_(std::move(keep))
+        : list_(parent, tag, order, keep), keep_(std::move(keep))
     {
     }
     int Count() const { return list_.Count(); }

@@ -268,7 +268,8 @@ TEST(Binding, ListInsertKeepsIndexes)
 
 } // namespace
 
-namespace {
+namespace
+{
 
 // The sections that no handler reads yet still bind whole.
 TEST(Aktualizace, SectionsNobodyReadsYetBind)
@@ -299,6 +300,39 @@ TEST(Aktualizace, SectionsNobodyReadsYetBind)
     // And the sections of the other fixture are absent here.
     EXPECT_TRUE(a.GetZbozi().IsNull());
     EXPECT_EQ(a.GetStatistiky().GetSortimenty_zbo().Count(), 0);
+}
+
+} // namespace
+
+namespace
+{
+
+// Lists taken anew for every step share what earlier ones indexed: they see
+// each other's appends and inserts, and never the index of a document that
+// is gone.
+TEST(Binding, ListsTakenAnewStayConsistent)
+{
+    const XmlDocumentPtr doc = NewXmlDocument();
+    auto karty = CreateRoot<TXMLKarty>(doc);
+    for (int i = 0; i < 3; ++i)
+        karty.GetIKarta().Append().SetKOD_ZBO(i);
+    const TXMLList<TXMLIKarta> held = karty.GetIKarta();
+    EXPECT_EQ(held.Count(), 3);
+    karty.GetIKarta().Append().SetKOD_ZBO(3);
+    karty.GetIKarta().Insert(0).SetKOD_ZBO(-1);
+    karty.GetDKarta().Append().SetKOD_ZBO(99);
+    EXPECT_EQ(held.Count(), 5);
+    for (int i = 0; i < karty.GetIKarta().Count(); ++i)
+        EXPECT_EQ(karty.GetIKarta().Item(i).GetKOD_ZBO(), i - 1);
+    EXPECT_EQ(held.Item(4).GetKOD_ZBO(), 3);
+    EXPECT_EQ(BindRoot<TXMLKarty>(XmlDocument::Parse(doc->ToBytes())).GetIKarta().Count(), 5);
+
+    for (int round = 0; round < 20; ++round) {
+        const XmlDocumentPtr other = XmlDocument::Parse(
+            QByteArray("<Karty>") + QByteArray("<IKarta KOD_ZBO=\"7\"/>").repeated(round % 3) +
+            QByteArray("</Karty>"));
+        EXPECT_EQ(BindRoot<TXMLKarty>(other).GetIKarta().Count(), round % 3);
+    }
 }
 
 } // namespace
