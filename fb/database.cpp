@@ -34,7 +34,7 @@ QByteArray buildDpb(const DatabaseCredentials &credentials, const CreateOptions 
     if (create) {
         dpb->insertInt(status.get(), isc_dpb_page_size, create->pageSize);
         dpb->insertString(status.get(), isc_dpb_set_db_charset, create->defaultCharacterSet.toLatin1().constData());
-        dpb->insertInt(status.get(), isc_dpb_force_write, 1);
+        dpb->insertInt(status.get(), isc_dpb_force_write, create->forcedWrites ? 1 : 0);
     }
     QByteArray bytes(reinterpret_cast<const char *>(dpb->getBuffer(status.get())), int(dpb->getBufferLength(status.get())));
     dpb->dispose();

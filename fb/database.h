@@ -36,6 +36,9 @@ struct CreateOptions {
     int pageSize = 16384;
     // Default character set of a new database.
     QString defaultCharacterSet = QStringLiteral("WIN1250");
+    // Every page write waits for the disk. Keep it on for real databases
+    // (orders live there); scratch databases of benchmarks may turn it off.
+    bool forcedWrites = true;
 };
 
 class Database

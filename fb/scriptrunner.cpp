@@ -4,6 +4,7 @@
 #include "fb/statement.h"
 #include "fb/transaction.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <ibase.h>
 
@@ -28,11 +29,16 @@ QString scriptMessage(const Error &cause, const QString &statement, int lineInde
     throw ScriptError(Error(what), statement, lineIndex);
 }
 
+// Patterns are compiled once; the key is the literal's address.
 bool matches(const QString &text, const char *pattern, QRegularExpressionMatch *match = nullptr)
 {
-    const QRegularExpression re(QString::fromLatin1(pattern), QRegularExpression::CaseInsensitiveOption |
-                                                                  QRegularExpression::DotMatchesEverythingOption);
-    const QRegularExpressionMatch m = re.match(text);
+    thread_local QHash<const char *, QRegularExpression> compiled;
+    auto it = compiled.find(pattern);
+    if (it == compiled.end())
+        it = compiled.insert(pattern, QRegularExpression(QString::fromLatin1(pattern),
+                                                         QRegularExpression::CaseInsensitiveOption |
+                                                             QRegularExpression::DotMatchesEverythingOption));
+    const QRegularExpressionMatch m = it->match(text);
     if (match)
         *match = m;
     return m.hasMatch();
@@ -164,7 +170,7 @@ QVector<ScriptStatement> ParseScript(const QStringList &lines, const QString &te
                 quote = QChar();
                 continue;
             }
-            if (line.mid(i, term.size()).compare(term, Qt::CaseInsensitive) == 0) {
+            if (QStringView(line).mid(i, term.size()).compare(term, Qt::CaseInsensitive) == 0) {
                 i += int(term.size());
                 finish(ln);
                 continue;

@@ -2,12 +2,16 @@
 // insert-or-update procedure called N times in one transaction, once through
 // fb::StoredProc and once through hand-written IStatement calls.
 //
-//   fb_bench [--server] [--calls N] [--rounds R] [--dir DIR]
+//   fb_bench [--server] [--forced-writes] [--calls N] [--rounds R] [--dir DIR]
 //
+// The scratch databases are made without forced writes unless asked: the
+// synchronous page writes are the same for both variants and only add noise.
 // --server goes through the server on localhost (credentials from
 // ISC_USER/ISC_PASSWORD or the settings, as the program takes them); DIR must
-// then be writable by the server. Every round uses fresh databases and runs
-// the raw and the layer variant in alternating order; medians are printed.
+// then be writable by the server. Every round uses two fresh databases, one per
+// variant, each on its own connection; the variants run side by side in
+// alternating chunks of 2000 calls (the machine's load drifts alike for both),
+// each in one transaction committed at the end. Medians are printed.
 
 #include "core/settings.h"
 #include "fb/fb.h"
@@ -90,61 +94,84 @@ std::vector<Row> makeRows(int n)
     return rows;
 }
 
-double runLayer(const QString &name, const DatabaseCredentials &cred, const std::vector<Row> &rows, double *paramsOnlyMs)
+double msSince(const QElapsedTimer &timer) { return double(timer.nsecsElapsed()) / 1e6; }
+
+// Through the layer: fb::StoredProc with fb::Param handles, texts converted
+// from QString in the loop.
+class LayerRun
 {
-    fb::Database db;
-    db.attach(name, cred);
-    fb::Transaction tr(db);
-    fb::StoredProc sp(tr, QStringLiteral("ZBOZI_IU"));
-    sp.prepare();
-    fb::Param id = sp.param("ID"), kod = sp.param("KOD"), nazev = sp.param("NAZEV"), ean = sp.param("EAN"),
-              cena = sp.param("CENA"), cenaMoc = sp.param("CENA_MOC"), dph = sp.param("DPH"), mj = sp.param("MJ"),
-              baleni = sp.param("BALENI"), sklad = sp.param("SKLAD"), datum = sp.param("DATUM"),
-              vyrobce = sp.param("VYROBCE"), kategorie = sp.param("KATEGORIE"), poznamka = sp.param("POZNAMKA"),
-              aktivni = sp.param("AKTIVNI"), hmotnost = sp.param("HMOTNOST"), zeme = sp.param("ZEME");
-    auto setAll = [&](const Row &r) {
-        id.setInt(r.id);
-        kod.setText(r.kod);
-        nazev.setText(r.nazev);
-        ean.setText(r.ean);
-        cena.setDouble(r.cena);
-        cenaMoc.setDouble(r.cenaMoc);
-        dph.setInt(r.dph);
-        mj.setText(r.mj);
-        baleni.setInt(r.baleni);
-        sklad.setDouble(r.sklad);
-        datum.setDate(r.datum);
-        vyrobce.setText(r.vyrobce);
-        kategorie.setInt(r.kategorie);
-        if (r.poznamka.isEmpty())
-            poznamka.setNull();
-        else
-            poznamka.setText(r.poznamka);
-        aktivni.setInt(r.aktivni);
-        hmotnost.setDouble(r.hmotnost);
-        zeme.setText(r.zeme);
-    };
-    // The layer's own work per call: everything but the server's part.
-    QElapsedTimer timer;
-    timer.start();
-    for (const Row &r : rows)
-        setAll(r);
-    *paramsOnlyMs = double(timer.nsecsElapsed()) / 1e6;
-
-    timer.start();
-    fb::TransactionGuard guard(tr);
-    for (const Row &r : rows) {
-        setAll(r);
-        sp.execute();
+public:
+    LayerRun(const QString &name, const DatabaseCredentials &cred, const std::vector<Row> &rows)
+        : m_rows(rows), m_tr(m_db), m_sp(m_tr)
+    {
+        m_db.attach(name, cred);
+        m_sp.setProcName(QStringLiteral("ZBOZI_IU"));
+        m_sp.prepare();
+        for (const char *n : {"ID", "KOD", "NAZEV", "EAN", "CENA", "CENA_MOC", "DPH", "MJ", "BALENI", "SKLAD", "DATUM",
+                              "VYROBCE", "KATEGORIE", "POZNAMKA", "AKTIVNI", "HMOTNOST", "ZEME"})
+            m_p.push_back(m_sp.param(n));
+        m_tr.ensureStarted();
     }
-    guard.commit();
-    return double(timer.nsecsElapsed()) / 1e6;
-}
 
-// The same through the OO API by hand: the least work that can be done.
-// Texts are handed over already in WIN1250 (the layer converts them in the loop).
-struct RawRow {
-    QByteArray kod, nazev, ean, mj, vyrobce, poznamka, zeme;
+    void setAll(const Row &r)
+    {
+        m_p[0].setInt(r.id);
+        m_p[1].setText(r.kod);
+        m_p[2].setText(r.nazev);
+        m_p[3].setText(r.ean);
+        m_p[4].setDouble(r.cena);
+        m_p[5].setDouble(r.cenaMoc);
+        m_p[6].setInt(r.dph);
+        m_p[7].setText(r.mj);
+        m_p[8].setInt(r.baleni);
+        m_p[9].setDouble(r.sklad);
+        m_p[10].setDate(r.datum);
+        m_p[11].setText(r.vyrobce);
+        m_p[12].setInt(r.kategorie);
+        if (r.poznamka.isEmpty())
+            m_p[13].setNull();
+        else
+            m_p[13].setText(r.poznamka);
+        m_p[14].setInt(r.aktivni);
+        m_p[15].setDouble(r.hmotnost);
+        m_p[16].setText(r.zeme);
+    }
+
+    // The layer's own work: everything but the server's part.
+    double paramsOnly()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        for (const Row &r : m_rows)
+            setAll(r);
+        return msSince(timer);
+    }
+
+    double run(size_t begin, size_t end)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        for (size_t i = begin; i < end; ++i) {
+            setAll(m_rows[i]);
+            m_sp.execute();
+        }
+        return msSince(timer);
+    }
+
+    double commit()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        m_tr.commit();
+        return msSince(timer);
+    }
+
+private:
+    const std::vector<Row> &m_rows;
+    fb::Database m_db;
+    fb::Transaction m_tr;
+    fb::StoredProc m_sp;
+    std::vector<fb::Param> m_p;
 };
 
 void check(Firebird::CheckStatusWrapper &status, const char *what)
@@ -156,107 +183,148 @@ void check(Firebird::CheckStatusWrapper &status, const char *what)
     }
 }
 
-double runRaw(const QString &name, const DatabaseCredentials &cred, const std::vector<Row> &rows)
+// The same through the OO API by hand: the least work that can be done. Texts
+// are handed over already in WIN1250 (the layer converts them in the loop).
+class RawRun
 {
-    using namespace Firebird;
-    std::vector<RawRow> raw;
-    raw.reserve(rows.size());
-    for (const Row &r : rows)
-        raw.push_back({fb::ToWin1250(r.kod), fb::ToWin1250(r.nazev), fb::ToWin1250(r.ean), fb::ToWin1250(r.mj),
-                       fb::ToWin1250(r.vyrobce), fb::ToWin1250(r.poznamka), fb::ToWin1250(r.zeme)});
-
-    IMaster *master = fb_get_master_interface();
-    IStatus *st = master->getStatus();
-    CheckStatusWrapper status(st);
-    IUtil *util = master->getUtilInterface();
-    IXpbBuilder *dpb = util->getXpbBuilder(&status, IXpbBuilder::DPB, nullptr, 0);
-    dpb->insertString(&status, isc_dpb_user_name, cred.user.toUtf8().constData());
-    if (!cred.password.isEmpty())
-        dpb->insertString(&status, isc_dpb_password, cred.password.toUtf8().constData());
-    dpb->insertString(&status, isc_dpb_lc_ctype, "WIN1250");
-    dpb->insertInt(&status, isc_dpb_sql_dialect, 1);
-    IProvider *provider = master->getDispatcher();
-    IAttachment *att = provider->attachDatabase(&status, name.toUtf8().constData(), dpb->getBufferLength(&status),
-                                                dpb->getBuffer(&status));
-    check(status, "attach");
-    dpb->dispose();
-    const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_nowait,
-                                 isc_tpb_write};
-    const char *sql = "execute procedure ZBOZI_IU(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
-    ITransaction *tra = att->startTransaction(&status, sizeof tpb, tpb);
-    check(status, "start");
-    IStatement *stmt = att->prepare(&status, tra, 0, sql, 1, IStatement::PREPARE_PREFETCH_METADATA);
-    check(status, "prepare");
-    IMessageMetadata *meta = stmt->getInputMetadata(&status);
-    std::vector<unsigned> off(17), nul(17);
-    for (unsigned i = 0; i < 17; ++i) {
-        off[i] = meta->getOffset(&status, i);
-        nul[i] = meta->getNullOffset(&status, i);
+public:
+    RawRun(const QString &name, const DatabaseCredentials &cred, const std::vector<Row> &rows)
+        : m_rows(rows), m_st(Firebird::fb_get_master_interface()->getStatus()), m_status(m_st)
+    {
+        using namespace Firebird;
+        for (const Row &r : rows)
+            m_raw.push_back({fb::ToWin1250(r.kod), fb::ToWin1250(r.nazev), fb::ToWin1250(r.ean),
+                             fb::ToWin1250(r.mj), fb::ToWin1250(r.vyrobce), fb::ToWin1250(r.poznamka),
+                             fb::ToWin1250(r.zeme)});
+        IMaster *master = fb_get_master_interface();
+        IUtil *util = master->getUtilInterface();
+        IXpbBuilder *dpb = util->getXpbBuilder(&m_status, IXpbBuilder::DPB, nullptr, 0);
+        dpb->insertString(&m_status, isc_dpb_user_name, cred.user.toUtf8().constData());
+        if (!cred.password.isEmpty())
+            dpb->insertString(&m_status, isc_dpb_password, cred.password.toUtf8().constData());
+        dpb->insertString(&m_status, isc_dpb_lc_ctype, "WIN1250");
+        dpb->insertInt(&m_status, isc_dpb_sql_dialect, 1);
+        m_provider = master->getDispatcher();
+        m_att = m_provider->attachDatabase(&m_status, name.toUtf8().constData(), dpb->getBufferLength(&m_status),
+                                           dpb->getBuffer(&m_status));
+        check(m_status, "attach");
+        dpb->dispose();
+        const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_read_committed, isc_tpb_rec_version,
+                                     isc_tpb_nowait, isc_tpb_write};
+        m_tra = m_att->startTransaction(&m_status, sizeof tpb, tpb);
+        check(m_status, "start");
+        m_stmt = m_att->prepare(&m_status, m_tra, 0,
+                                "execute procedure ZBOZI_IU(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)", 1,
+                                IStatement::PREPARE_PREFETCH_METADATA);
+        check(m_status, "prepare");
+        m_meta = m_stmt->getInputMetadata(&m_status);
+        for (unsigned i = 0; i < 17; ++i) {
+            m_off[i] = m_meta->getOffset(&m_status, i);
+            m_nul[i] = m_meta->getNullOffset(&m_status, i);
+        }
+        for (int k = 0; k < -m_meta->getScale(&m_status, 15); ++k) // NUMERIC(9,3): a scaled integer
+            m_factor *= 10;
+        m_buffer.resize(m_meta->getMessageLength(&m_status) + 8);
+        check(m_status, "metadata");
     }
-    const int scaleHmotnost = meta->getScale(&status, 15); // NUMERIC(9,3): scaled integer
-    check(status, "metadata");
-    std::vector<unsigned char> buffer(meta->getMessageLength(&status) + 8);
-    unsigned char *buf = buffer.data();
-    auto putText = [&](int i, const QByteArray &b) {
-        *reinterpret_cast<unsigned short *>(buf + off[i]) = static_cast<unsigned short>(b.size());
-        std::memcpy(buf + off[i] + 2, b.constData(), size_t(b.size()));
-        *reinterpret_cast<short *>(buf + nul[i]) = 0;
-    };
-    auto put = [&](int i, auto value) {
-        std::memcpy(buf + off[i], &value, sizeof value);
-        *reinterpret_cast<short *>(buf + nul[i]) = 0;
-    };
-    qint64 factor = 1;
-    for (int k = 0; k < -scaleHmotnost; ++k)
-        factor *= 10;
 
-    QElapsedTimer timer;
-    timer.start();
-    for (size_t n = 0; n < rows.size(); ++n) {
-        const Row &r = rows[n];
-        const RawRow &t = raw[n];
-        put(0, qint32(r.id));
-        putText(1, t.kod);
-        putText(2, t.nazev);
-        putText(3, t.ean);
-        put(4, r.cena); // NUMERIC(15,2) is DOUBLE PRECISION in dialect 1
-        put(5, r.cenaMoc);
-        put(6, short(r.dph));
-        putText(7, t.mj);
-        put(8, qint32(r.baleni));
-        put(9, r.sklad);
-        ISC_TIMESTAMP ts{ISC_DATE(r.datum.toJulianDay() - 2400001), 0}; // DATE is a timestamp in dialect 1
-        put(10, ts);
-        putText(11, t.vyrobce);
-        put(12, qint32(r.kategorie));
-        if (t.poznamka.isEmpty())
-            *reinterpret_cast<short *>(buf + nul[13]) = -1;
-        else
-            putText(13, t.poznamka);
-        put(14, short(r.aktivni));
-        put(15, qint32(std::llround(r.hmotnost * double(factor))));
-        putText(16, t.zeme);
-        stmt->execute(&status, tra, meta, buf, nullptr, nullptr);
-        check(status, "execute");
+    ~RawRun()
+    {
+        if (m_meta)
+            m_meta->release();
+        if (m_stmt)
+            m_stmt->free(&m_status);
+        if (m_tra)
+            m_tra->rollback(&m_status);
+        if (m_att)
+            m_att->detach(&m_status);
+        if (m_provider)
+            m_provider->release();
+        m_st->dispose();
     }
-    tra->commit(&status);
-    check(status, "commit");
-    const double ms = double(timer.nsecsElapsed()) / 1e6;
-    meta->release();
-    stmt->free(&status);
-    att->detach(&status);
-    provider->release();
-    st->dispose();
-    return ms;
-}
 
-QString freshDatabase(const QString &dir, bool server, const DatabaseCredentials &cred, const QString &tag)
+    double run(size_t begin, size_t end)
+    {
+        unsigned char *buf = m_buffer.data();
+        auto putText = [&](int i, const QByteArray &b) {
+            *reinterpret_cast<unsigned short *>(buf + m_off[i]) = static_cast<unsigned short>(b.size());
+            std::memcpy(buf + m_off[i] + 2, b.constData(), size_t(b.size()));
+            *reinterpret_cast<short *>(buf + m_nul[i]) = 0;
+        };
+        auto put = [&](int i, auto value) {
+            std::memcpy(buf + m_off[i], &value, sizeof value);
+            *reinterpret_cast<short *>(buf + m_nul[i]) = 0;
+        };
+        QElapsedTimer timer;
+        timer.start();
+        for (size_t n = begin; n < end; ++n) {
+            const Row &r = m_rows[n];
+            const RawText &t = m_raw[n];
+            put(0, qint32(r.id));
+            putText(1, t.kod);
+            putText(2, t.nazev);
+            putText(3, t.ean);
+            put(4, r.cena); // NUMERIC(15,2) is DOUBLE PRECISION in dialect 1
+            put(5, r.cenaMoc);
+            put(6, short(r.dph));
+            putText(7, t.mj);
+            put(8, qint32(r.baleni));
+            put(9, r.sklad);
+            const ISC_TIMESTAMP ts{ISC_DATE(r.datum.toJulianDay() - 2400001), 0}; // DATE is a timestamp
+            put(10, ts);
+            putText(11, t.vyrobce);
+            put(12, qint32(r.kategorie));
+            if (t.poznamka.isEmpty())
+                *reinterpret_cast<short *>(buf + m_nul[13]) = -1;
+            else
+                putText(13, t.poznamka);
+            put(14, short(r.aktivni));
+            put(15, qint32(std::llround(r.hmotnost * double(m_factor))));
+            putText(16, t.zeme);
+            m_stmt->execute(&m_status, m_tra, m_meta, buf, nullptr, nullptr);
+            check(m_status, "execute");
+        }
+        return msSince(timer);
+    }
+
+    double commit()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        m_tra->commit(&m_status);
+        check(m_status, "commit");
+        m_tra = nullptr;
+        return msSince(timer);
+    }
+
+private:
+    struct RawText {
+        QByteArray kod, nazev, ean, mj, vyrobce, poznamka, zeme;
+    };
+    const std::vector<Row> &m_rows;
+    std::vector<RawText> m_raw;
+    Firebird::IStatus *m_st;
+    Firebird::CheckStatusWrapper m_status;
+    Firebird::IProvider *m_provider = nullptr;
+    Firebird::IAttachment *m_att = nullptr;
+    Firebird::ITransaction *m_tra = nullptr;
+    Firebird::IStatement *m_stmt = nullptr;
+    Firebird::IMessageMetadata *m_meta = nullptr;
+    unsigned m_off[17] = {}, m_nul[17] = {};
+    qint64 m_factor = 1;
+    std::vector<unsigned char> m_buffer;
+};
+
+QString freshDatabase(const QString &dir, bool server, const DatabaseCredentials &cred, const QString &tag,
+                      bool forcedWrites)
 {
     const QString path = dir + QStringLiteral("/bench-%1.fdb").arg(tag);
     QFile::remove(path);
     const QString name = server ? QStringLiteral("localhost:") + path : path;
     fb::Database db;
-    db.create(name, cred);
+    fb::CreateOptions options;
+    options.forcedWrites = forcedWrites;
+    db.create(name, cred, options);
     fb::Transaction tr(db);
     for (const char *sql : kSchema) {
         tr.executeImmediate(QString::fromUtf8(sql));
@@ -278,6 +346,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     bool server = false;
+    bool forcedWrites = false;
     int calls = 100000;
     int rounds = 3;
     QString dir;
@@ -285,6 +354,8 @@ int main(int argc, char **argv)
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--server"))
             server = true;
+        else if (args[i] == QLatin1String("--forced-writes"))
+            forcedWrites = true;
         else if (args[i] == QLatin1String("--calls") && i + 1 < args.size())
             calls = args[++i].toInt();
         else if (args[i] == QLatin1String("--rounds") && i + 1 < args.size())
@@ -292,7 +363,7 @@ int main(int argc, char **argv)
         else if (args[i] == QLatin1String("--dir") && i + 1 < args.size())
             dir = args[++i];
         else {
-            out << "usage: fb_bench [--server] [--calls N] [--rounds R] [--dir DIR]\n";
+            out << "usage: fb_bench [--server] [--forced-writes] [--calls N] [--rounds R] [--dir DIR]\n";
             return 2;
         }
     }
@@ -310,31 +381,47 @@ int main(int argc, char **argv)
     try {
         const std::vector<Row> rows = makeRows(calls);
         std::vector<double> raw, layer, params;
-        double p = 0;
+        // The machine is shared and its load drifts: both variants run at the
+        // same time in alternating chunks, so that drift hits both alike.
+        const size_t chunk = 2000;
         for (int round = 0; round < rounds; ++round) {
-            const QString a = freshDatabase(dir, server, cred, QStringLiteral("raw%1").arg(round));
-            const QString b = freshDatabase(dir, server, cred, QStringLiteral("layer%1").arg(round));
-            if (round % 2 == 0) {
-                raw.push_back(runRaw(a, cred, rows));
-                layer.push_back(runLayer(b, cred, rows, &p));
-            } else {
-                layer.push_back(runLayer(b, cred, rows, &p));
-                raw.push_back(runRaw(a, cred, rows));
+            const QString a = freshDatabase(dir, server, cred, QStringLiteral("raw%1").arg(round), forcedWrites);
+            const QString b = freshDatabase(dir, server, cred, QStringLiteral("layer%1").arg(round), forcedWrites);
+            double rawMs = 0, layerMs = 0;
+            {
+                RawRun rawRun(a, cred, rows);
+                LayerRun layerRun(b, cred, rows);
+                params.push_back(layerRun.paramsOnly());
+                for (size_t begin = 0, k = 0; begin < rows.size(); begin += chunk, ++k) {
+                    const size_t end = std::min(rows.size(), begin + chunk);
+                    if ((k + size_t(round)) % 2 == 0) {
+                        rawMs += rawRun.run(begin, end);
+                        layerMs += layerRun.run(begin, end);
+                    } else {
+                        layerMs += layerRun.run(begin, end);
+                        rawMs += rawRun.run(begin, end);
+                    }
+                }
+                rawMs += rawRun.commit();
+                layerMs += layerRun.commit();
             }
-            params.push_back(p);
-            out << QStringLiteral("round %1: raw %2 ms, layer %3 ms\n")
+            raw.push_back(rawMs);
+            layer.push_back(layerMs);
+            out << QStringLiteral("round %1: raw %2 ms, layer %3 ms, ratio %4\n")
                        .arg(round + 1)
-                       .arg(raw.back(), 0, 'f', 0)
-                       .arg(layer.back(), 0, 'f', 0);
+                       .arg(rawMs, 0, 'f', 0)
+                       .arg(layerMs, 0, 'f', 0)
+                       .arg(layerMs / rawMs, 0, 'f', 3);
             out.flush();
             QFile::remove(QString(a).remove(QStringLiteral("localhost:")));
             QFile::remove(QString(b).remove(QStringLiteral("localhost:")));
         }
         const double r = median(raw), l = median(layer);
-        out << QStringLiteral("%1, %2 calls of a 17-parameter procedure in one transaction (median of %3)\n")
+        out << QStringLiteral("%1%4, %2 calls of a 17-parameter procedure in one transaction (median of %3)\n")
                    .arg(server ? QStringLiteral("server on localhost") : QStringLiteral("embedded"))
                    .arg(calls)
                    .arg(rounds)
+                   .arg(forcedWrites ? QStringLiteral(", forced writes") : QString())
             << QStringLiteral("raw OO API: %1 ms (%2 us per call)\n").arg(r, 0, 'f', 0).arg(r * 1000 / calls, 0, 'f', 1)
             << QStringLiteral("fb layer:   %1 ms (%2 us per call)\n").arg(l, 0, 'f', 0).arg(l * 1000 / calls, 0, 'f', 1)
             << QStringLiteral("ratio layer/raw: %1\n").arg(l / r, 0, 'f', 3)
