@@ -710,7 +710,8 @@ SET TERM ^ ;
 
 /* LOGED = 1 exactly when a local user has this LOGIN and the password
    matches its stored hash; the other outputs are then that user's and its
-   account's, otherwise null. */
+   account's, otherwise null. The caller commits (a login may renew an
+   outdated hash). */
 CREATE PROCEDURE LOGIN (LOGIN VARCHAR(250), HESLO VARCHAR(250))
 RETURNS (
   LOGED       SMALLINT,
@@ -752,6 +753,17 @@ BEGIN
   END
   IF (ORB_PWD_VERIFY(HESLO, STORED) = 1) THEN
   BEGIN
+    /* A hash made with other parameters than ORB_PWD_HASH uses today is made
+       anew from the password just proven; if the row cannot be written now
+       (another window holds it), the next login tries again. The prefix
+       follows the parameters in db/udr/pwdhash.cpp. */
+    IF (STORED NOT STARTING WITH '$argon2id$v=19$m=65536,t=2,p=1$') THEN
+    BEGIN
+      UPDATE USER_LOCAL UL SET UL.HESLO = :HESLO WHERE UL.ID = :V_LU_ID;
+      WHEN ANY DO
+      BEGIN
+      END
+    END
     LOGED = 1;
     LU_ID = V_LU_ID;
     LU_JMENO = V_LU_JMENO;

@@ -21,7 +21,12 @@
 namespace {
 
 // Desktop login: one check per login, a few tenths of a second at most.
-// libsodium's "interactive" limits: 2 passes over 64 MiB.
+// libsodium's "interactive" limits: 2 passes over 64 MiB. LOGIN (db/schema.sql)
+// renews every hash whose prefix is not "$argon2id$v=19$m=65536,t=2,p=1$":
+// change the limits there too, in a new schema section.
+//
+// A running server keeps the module it loaded first: after a change of this
+// file (new entry points above all) the server must be restarted.
 constexpr unsigned long long kOpsLimit = crypto_pwhash_OPSLIMIT_INTERACTIVE;
 constexpr size_t kMemLimit = crypto_pwhash_MEMLIMIT_INTERACTIVE;
 

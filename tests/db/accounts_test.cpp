@@ -156,6 +156,30 @@ TEST_P(Accounts, PasswordChangesOnlyWhenANewOneIsWritten)
     EXPECT_EQ(login(QStringLiteral("petr"), QStringLiteral("nové")).loged, 1);
 }
 
+TEST_P(Accounts, LoginRenewsAHashMadeWithWeakerParameters)
+{
+    const int id = addAccountWithUser(QStringLiteral("stary"), QStringLiteral("x"));
+    // "staré heslo" hashed with 8 MiB and one pass, as an older program might have.
+    const QString weak = QStringLiteral(
+        "$argon2id$v=19$m=8192,t=1,p=1$A/KoNjxeT07ZlVM6pufNTQ$XL+RjWnI/HwcitsIWjLpHqH8F8paQO7J5PMmSiiwNOk");
+    exec({QStringLiteral("alter trigger USER_LOCAL_BU inactive")});
+    fb::Statement put(*tr, QStringLiteral("update user_local set heslo = :h where id = :id"));
+    put.param("h").setText(weak);
+    put.param("id").setInt(id);
+    put.execute();
+    tr->commit();
+    exec({QStringLiteral("alter trigger USER_LOCAL_BU active")});
+    ASSERT_EQ(storedHash(id), weak);
+
+    EXPECT_NE(login(QStringLiteral("stary"), QStringLiteral("špatné")).loged, 1);
+    EXPECT_EQ(storedHash(id), weak); // only a proven password renews it
+    EXPECT_EQ(login(QStringLiteral("stary"), QStringLiteral("staré heslo")).loged, 1);
+    const QString renewed = storedHash(id);
+    EXPECT_TRUE(renewed.startsWith(QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$"))) << renewed.toStdString();
+    EXPECT_EQ(login(QStringLiteral("stary"), QStringLiteral("staré heslo")).loged, 1);
+    EXPECT_EQ(storedHash(id), renewed); // up to date: left alone
+}
+
 TEST_P(Accounts, DuplicateLocalLoginIsRefused)
 {
     addAccountWithUser(QStringLiteral("eva"), QStringLiteral("x"));
