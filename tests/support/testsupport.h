@@ -5,6 +5,8 @@
 #include "core/settings.h"
 
 #include <QString>
+#include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 
 namespace testsupport {
@@ -45,3 +47,15 @@ QString SourceDir();
             GTEST_SKIP() << "no Firebird server on localhost";                                     \
         }                                                                                          \
     } while (0)
+
+namespace testsupport {
+// gtest prints the mode by name ("Embedded", "Server") in test listings.
+inline void PrintTo(DbMode mode, std::ostream *os) { *os << ModeName(mode); }
+inline std::string ModeParamName(const ::testing::TestParamInfo<DbMode> &info) { return ModeName(info.param); }
+} // namespace testsupport
+
+// Runs a TEST_P suite parametrised over DbMode in both modes, named by mode.
+#define ORBELIN_INSTANTIATE_BOTH_MODES(Suite)                                                           \
+    INSTANTIATE_TEST_SUITE_P(Modes, Suite,                                                             \
+                             ::testing::Values(::testsupport::DbMode::Embedded, ::testsupport::DbMode::Server), \
+                             ::testsupport::ModeParamName)
