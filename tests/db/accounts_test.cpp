@@ -6,7 +6,7 @@
 
 namespace {
 
-class Accounts : public dbtest::SchemaTest
+class DbAccounts : public dbtest::SchemaTest
 {
 protected:
     struct LoginResult {
@@ -60,7 +60,7 @@ protected:
     }
 };
 
-TEST_P(Accounts, DefaultLocalUserHasNoPasswordUntilOneIsSet)
+TEST_P(DbAccounts, DefaultLocalUserHasNoPasswordUntilOneIsSet)
 {
     EXPECT_TRUE(scalar(QStringLiteral("select heslo from user_local where id = 1")).isNull());
     EXPECT_NE(login(QStringLiteral("admin"), QString()).loged, 1);
@@ -78,7 +78,7 @@ TEST_P(Accounts, DefaultLocalUserHasNoPasswordUntilOneIsSet)
     EXPECT_EQ(ok.minExpir, 90);
 }
 
-TEST_P(Accounts, LoginRightWrongAndUnknown)
+TEST_P(DbAccounts, LoginRightWrongAndUnknown)
 {
     const int lu = addAccountWithUser(QStringLiteral("jana"), QStringLiteral("tajné heslo"));
     exec({QStringLiteral("update user_remote set nazev = 'Lékárna U Lva', op = 3 where login = 'acc-jana'")});
@@ -112,7 +112,7 @@ TEST_P(Accounts, LoginRightWrongAndUnknown)
     }
 }
 
-TEST_P(Accounts, StoredHashIsSaltedAndNotThePassword)
+TEST_P(DbAccounts, StoredHashIsSaltedAndNotThePassword)
 {
     const int a = addAccountWithUser(QStringLiteral("a"), QStringLiteral("stejné"));
     const int b = addAccountWithUser(QStringLiteral("b"), QStringLiteral("stejné"));
@@ -125,7 +125,7 @@ TEST_P(Accounts, StoredHashIsSaltedAndNotThePassword)
     EXPECT_EQ(login(QStringLiteral("b"), QStringLiteral("stejné")).loged, 1);
 }
 
-TEST_P(Accounts, PasswordChangesOnlyWhenANewOneIsWritten)
+TEST_P(DbAccounts, PasswordChangesOnlyWhenANewOneIsWritten)
 {
     const int id = addAccountWithUser(QStringLiteral("petr"), QStringLiteral("staré"));
     const QString before = storedHash(id);
@@ -156,7 +156,7 @@ TEST_P(Accounts, PasswordChangesOnlyWhenANewOneIsWritten)
     EXPECT_EQ(login(QStringLiteral("petr"), QStringLiteral("nové")).loged, 1);
 }
 
-TEST_P(Accounts, LoginRenewsAHashMadeWithWeakerParameters)
+TEST_P(DbAccounts, LoginRenewsAHashMadeWithWeakerParameters)
 {
     const int id = addAccountWithUser(QStringLiteral("stary"), QStringLiteral("x"));
     // "staré heslo" hashed with 8 MiB and one pass, as an older program might have.
@@ -180,14 +180,14 @@ TEST_P(Accounts, LoginRenewsAHashMadeWithWeakerParameters)
     EXPECT_EQ(storedHash(id), renewed); // up to date: left alone
 }
 
-TEST_P(Accounts, DuplicateLocalLoginIsRefused)
+TEST_P(DbAccounts, DuplicateLocalLoginIsRefused)
 {
     addAccountWithUser(QStringLiteral("eva"), QStringLiteral("x"));
     EXPECT_THROW(exec({QStringLiteral("insert into user_local (login, remote_user_id) values ('eva', 1)")}), fb::Error);
     tr->rollback();
 }
 
-TEST_P(Accounts, DefaultAccountAndUserOneRefuseDeletion)
+TEST_P(DbAccounts, DefaultAccountAndUserOneRefuseDeletion)
 {
     for (const QString &sql : {QStringLiteral("delete from user_remote where vychozi = 1"),
                                QStringLiteral("delete from user_local where id = 1")}) {
@@ -211,7 +211,7 @@ TEST_P(Accounts, DefaultAccountAndUserOneRefuseDeletion)
     EXPECT_EQ(count(QStringLiteral("select count(*) from aktualizace where id_ur = %1").arg(ru)), 0);
 }
 
-TEST_P(Accounts, NewAccountGetsDefaultsAndBookkeepingRows)
+TEST_P(DbAccounts, NewAccountGetsDefaultsAndBookkeepingRows)
 {
     // Exactly the six columns the accounts window inserts.
     exec({QStringLiteral("insert into user_remote (heslo, id, login, online_url, remote_port, remote_server) "
@@ -271,7 +271,7 @@ TEST_P(Accounts, NewAccountGetsDefaultsAndBookkeepingRows)
     EXPECT_EQ(withDate, 3); // topics 3, 1 and 7
 }
 
-TEST_P(Accounts, UserDataUpdateAndConnectionData)
+TEST_P(DbAccounts, UserDataUpdateAndConnectionData)
 {
     fb::StoredProc u(*tr, QStringLiteral("USER_REMOTE_U"));
     const QStringList inputs = {QStringLiteral("ID"),    QStringLiteral("OP"),     QStringLiteral("NAZEV"),
@@ -308,6 +308,6 @@ TEST_P(Accounts, UserDataUpdateAndConnectionData)
     tr->commit();
 }
 
-DB_INSTANTIATE(Accounts);
+DB_INSTANTIATE(DbAccounts);
 
 } // namespace

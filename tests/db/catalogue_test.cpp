@@ -8,7 +8,7 @@
 
 namespace {
 
-class Catalogue : public dbtest::SchemaTest
+class DbCatalogue : public dbtest::SchemaTest
 {
 protected:
     // ZBOZI_IU with the parameters the catalogue update sets, in its order.
@@ -47,7 +47,7 @@ protected:
     }
 };
 
-TEST_P(Catalogue, CardInsertThenUpdate)
+TEST_P(DbCatalogue, CardInsertThenUpdate)
 {
     card(10, QStringLiteral("Žluťoučký kůň 1kg"), 100.0, 21, 5, 1, QByteArray("\x89PNG-bytes", 10));
     tr->commit();
@@ -82,7 +82,7 @@ TEST_P(Catalogue, CardInsertThenUpdate)
     EXPECT_EQ(count(QStringLiteral("select count(*) from zbozi")), 1);
 }
 
-TEST_P(Catalogue, StockRefreshZeroesGoodsMissingFromTheList)
+TEST_P(DbCatalogue, StockRefreshZeroesGoodsMissingFromTheList)
 {
     for (int kod : {10, 11, 12, 13})
         card(kod, QStringLiteral("G%1").arg(kod), 1.0, 21, 7);
@@ -106,7 +106,7 @@ TEST_P(Catalogue, StockRefreshZeroesGoodsMissingFromTheList)
                                  QStringLiteral("13:0:0"), QStringLiteral("14:0:0")}));
 }
 
-TEST_P(Catalogue, CodeListsKindsTreeAndFavourites)
+TEST_P(DbCatalogue, CodeListsKindsTreeAndFavourites)
 {
     call(QStringLiteral("CIS_DZ_IU"), {1, QStringLiteral("Krmivo"), 1, 1});
     call(QStringLiteral("CIS_DZ_IU"), {2, QStringLiteral("Psi"), 2, 1});
@@ -161,7 +161,7 @@ TEST_P(Catalogue, CodeListsKindsTreeAndFavourites)
     tr->commit();
 }
 
-TEST_P(Catalogue, StatisticsReceivedTwiceKeepOneRowWithTheSecondValues)
+TEST_P(DbCatalogue, StatisticsReceivedTwiceKeepOneRowWithTheSecondValues)
 {
     for (int round = 1; round <= 2; ++round) {
         call(QStringLiteral("STAT_OBRAT_IU"), {1, 121.0 * round, 100.0 * round, 50.0, 90.0, 3, 4, 12, 2026});
@@ -190,7 +190,7 @@ TEST_P(Catalogue, StatisticsReceivedTwiceKeepOneRowWithTheSecondValues)
     EXPECT_EQ(count(QStringLiteral("select count(*) from stat_obrat")), 3);
 }
 
-TEST_P(Catalogue, InvoicesUnpaidAmountAndDaysAfterDue)
+TEST_P(DbCatalogue, InvoicesUnpaidAmountAndDaysAfterDue)
 {
     const QDate today = QDate::currentDate();
     auto invoice = [&](int id, double suma, double uhr, const QDate &spl, const QVariant &zapl, int dobropis = 0) {
@@ -241,7 +241,7 @@ TEST_P(Catalogue, InvoicesUnpaidAmountAndDaysAfterDue)
     EXPECT_EQ(val(1, "datum_zapl").toDate(), today);
 }
 
-TEST_P(Catalogue, DiscountsFollowTheirActionsAndMarkTheGoods)
+TEST_P(DbCatalogue, DiscountsFollowTheirActionsAndMarkTheGoods)
 {
     for (int kod : {10, 11, 12})
         card(kod, QStringLiteral("G%1").arg(kod), 1.0, 21, 1);
@@ -285,7 +285,7 @@ TEST_P(Catalogue, DiscountsFollowTheirActionsAndMarkTheGoods)
     EXPECT_EQ(maRabat(20), 1);
 }
 
-TEST_P(Catalogue, OrderedItemsReplacedAsAWhole)
+TEST_P(DbCatalogue, OrderedItemsReplacedAsAWhole)
 {
     auto item = [&](int id, int ur, const QVariant &expirace, const QVariant &datum) {
         fb::StoredProc sp(*tr, QStringLiteral("EVID_POL_I"));
@@ -304,6 +304,6 @@ TEST_P(Catalogue, OrderedItemsReplacedAsAWhole)
     EXPECT_EQ(count(QStringLiteral("select count(*) from evid_pol")), 0);
 }
 
-DB_INSTANTIATE(Catalogue);
+DB_INSTANTIATE(DbCatalogue);
 
 } // namespace

@@ -37,7 +37,7 @@ struct Batch {
     QVariant expirace = QVariant();
 };
 
-class Orders : public dbtest::SchemaTest
+class DbOrders : public dbtest::SchemaTest
 {
 protected:
     void SetUp() override
@@ -193,7 +193,7 @@ protected:
     }
 };
 
-TEST_P(Orders, NewOrderLinesPricesAndTotals)
+TEST_P(DbOrders, NewOrderLinesPricesAndTotals)
 {
     const int order = createOrder(1);
     EXPECT_EQ(count(QStringLiteral("select neevidovat from objednavka where id = %1").arg(order)), 1);
@@ -252,7 +252,7 @@ TEST_P(Orders, NewOrderLinesPricesAndTotals)
                     .isNull());
 }
 
-TEST_P(Orders, DeletingAnOrderTakesItsLinesAndReplyRows)
+TEST_P(DbOrders, DeletingAnOrderTakesItsLinesAndReplyRows)
 {
     const int order = createOrder();
     add(order, 10, 2);
@@ -268,7 +268,7 @@ TEST_P(Orders, DeletingAnOrderTakesItsLinesAndReplyRows)
     EXPECT_EQ(count(QStringLiteral("select count(*) from obj_zbo where obj_id = %1").arg(other)), 1);
 }
 
-TEST_P(Orders, WholeLifeOfAnOrder)
+TEST_P(DbOrders, WholeLifeOfAnOrder)
 {
     const QDate soon = QDate::currentDate().addDays(30);
     const QDate later = QDate::currentDate().addDays(400);
@@ -380,7 +380,7 @@ TEST_P(Orders, WholeLifeOfAnOrder)
     tr->rollback();
 }
 
-TEST_P(Orders, UndeliveredRestMovesIntoAnOrderInPreparation)
+TEST_P(DbOrders, UndeliveredRestMovesIntoAnOrderInPreparation)
 {
     // Without backorders at the supplier (NEEVIDOVAT): what was not delivered
     // of the lines marked "Evidovat" goes into a new order.
@@ -421,7 +421,7 @@ TEST_P(Orders, UndeliveredRestMovesIntoAnOrderInPreparation)
     EXPECT_EQ(count(QStringLiteral("select count(*) from objednavka")), 3);
 }
 
-TEST_P(Orders, CancelledAndDeletedLinesReachTheSupplier)
+TEST_P(DbOrders, CancelledAndDeletedLinesReachTheSupplier)
 {
     const int order = createOrder();
     add(order, 10, 2);
@@ -454,7 +454,7 @@ TEST_P(Orders, CancelledAndDeletedLinesReachTheSupplier)
     EXPECT_EQ(testObjednavat(order), 0);
 }
 
-TEST_P(Orders, SupplierForgetsTheOrderAndCancellingWholeOrders)
+TEST_P(DbOrders, SupplierForgetsTheOrderAndCancellingWholeOrders)
 {
     const int order = createOrder();
     add(order, 10, 5);
@@ -508,6 +508,6 @@ TEST_P(Orders, SupplierForgetsTheOrderAndCancellingWholeOrders)
     EXPECT_EQ(count(QStringLiteral("select count(*) from objednavka where id = %1").arg(emptyAtSupplier)), 0);
 }
 
-DB_INSTANTIATE(Orders);
+DB_INSTANTIATE(DbOrders);
 
 } // namespace

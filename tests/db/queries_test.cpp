@@ -293,7 +293,7 @@ void setSample(fb::Param p)
     }
 }
 
-class Queries : public dbtest::SchemaTest
+class DbQueries : public dbtest::SchemaTest
 {
 protected:
     // Prepares and runs the statement; returns "" or the error text.
@@ -342,7 +342,7 @@ protected:
     }
 };
 
-TEST_P(Queries, WindowAndHandlerStatementsRunAgainstTheSchema)
+TEST_P(DbQueries, WindowAndHandlerStatementsRunAgainstTheSchema)
 {
     sampleData();
     for (const Query &q : windowQueries()) {
@@ -353,7 +353,7 @@ TEST_P(Queries, WindowAndHandlerStatementsRunAgainstTheSchema)
 
 // Every filter field of both sets works inside its window's query, and every
 // lookup returns KOD and POPIS.
-TEST_P(Queries, FilterFieldsFitTheirQueries)
+TEST_P(DbQueries, FilterFieldsFitTheirQueries)
 {
     sampleData();
     fb::Statement fields(*tr, QStringLiteral("SELECT fs.id, fs.field, fs.ftyp, fs.look_sql, fs.subquery, fsd.sada "
@@ -404,6 +404,6 @@ TEST_P(Queries, FilterFieldsFitTheirQueries)
     }
 }
 
-DB_INSTANTIATE(Queries);
+DB_INSTANTIATE(DbQueries);
 
 } // namespace

@@ -13,7 +13,7 @@ using dbtest::RecordingFeedback;
 
 namespace {
 
-TEST(SectionNumber, ReadsTheSecondWordBetweenBrackets)
+TEST(DbSectionNumber, ReadsTheSecondWordBetweenBrackets)
 {
     struct Case {
         const char *line;
@@ -31,7 +31,7 @@ TEST(SectionNumber, ReadsTheSecondWordBetweenBrackets)
         EXPECT_EQ(db::SectionNumber(QString::fromUtf8(c.line)), c.number) << c.line;
 }
 
-TEST(UpgradeScriptFor, TakesEverythingFromTheFirstNewerSection)
+TEST(DbUpgradeScriptFor, TakesEverythingFromTheFirstNewerSection)
 {
     const QStringList script = {
         QStringLiteral("/* header */"), QStringLiteral("/* ver__[1] */"), QStringLiteral("a;"),
@@ -47,7 +47,7 @@ TEST(UpgradeScriptFor, TakesEverythingFromTheFirstNewerSection)
     EXPECT_EQ(db::UpgradeScriptFor(script, 3, 7), (QStringList{rec, commit}));
 }
 
-TEST(SchemaScript, SectionsAscendUpToTheProgramVersion)
+TEST(DbSchemaScript, SectionsAscendUpToTheProgramVersion)
 {
     const QStringList lines = db::SchemaScriptLines();
     QList<int> numbers;
@@ -69,7 +69,7 @@ TEST(SchemaScript, SectionsAscendUpToTheProgramVersion)
     EXPECT_TRUE(lines.join(QLatin1Char('\n')).contains(QStringLiteral("Nelze smazat výchozího uživatele!")));
 }
 
-TEST(ConsoleUpgradeFeedback, AnswersFromTheTerminal)
+TEST(DbConsoleUpgradeFeedback, AnswersFromTheTerminal)
 {
     struct Case {
         QString input;
@@ -100,7 +100,7 @@ TEST(ConsoleUpgradeFeedback, AnswersFromTheTerminal)
 }
 
 // A fresh empty database per test, in the test's mode.
-class Upgrade : public ::testing::TestWithParam<DbMode>
+class DbUpgrade : public ::testing::TestWithParam<DbMode>
 {
 protected:
     void SetUp() override
@@ -163,7 +163,7 @@ QStringList smallScript()
     };
 }
 
-TEST_P(Upgrade, DatabaseWithoutVersionsRunsEverySection)
+TEST_P(DbUpgrade, DatabaseWithoutVersionsRunsEverySection)
 {
     EXPECT_EQ(db::GetDbVersion(*tr), 0);
     const db::UpgradeReport report = db::UpgradeDatabase(database, *tr, feedback);
@@ -191,7 +191,7 @@ TEST_P(Upgrade, DatabaseWithoutVersionsRunsEverySection)
               1);
 }
 
-TEST_P(Upgrade, EqualOrNewerDatabaseRunsNothing)
+TEST_P(DbUpgrade, EqualOrNewerDatabaseRunsNothing)
 {
     ASSERT_EQ(upgrade(smallScript().mid(0, 6), 1).result, db::UpgradeResult::Upgraded);
     for (int target : {1, 0}) { // equal, then the database is newer than the program
@@ -206,7 +206,7 @@ TEST_P(Upgrade, EqualOrNewerDatabaseRunsNothing)
     EXPECT_EQ(count(QStringLiteral("select count(*) from a")), 1);
 }
 
-TEST_P(Upgrade, OneVersionBehindWithoutNewSectionAddsOnlyTheVersionRow)
+TEST_P(DbUpgrade, OneVersionBehindWithoutNewSectionAddsOnlyTheVersionRow)
 {
     ASSERT_EQ(upgrade(smallScript().mid(0, 6), 1).result, db::UpgradeResult::Upgraded);
     const db::UpgradeReport report = upgrade(smallScript().mid(0, 6), 2);
@@ -218,7 +218,7 @@ TEST_P(Upgrade, OneVersionBehindWithoutNewSectionAddsOnlyTheVersionRow)
     EXPECT_TRUE(feedback.questions.isEmpty());
 }
 
-TEST_P(Upgrade, FailingStatementIgnoredStillRecordsTheVersion)
+TEST_P(DbUpgrade, FailingStatementIgnoredStillRecordsTheVersion)
 {
     ASSERT_EQ(upgrade(smallScript().mid(0, 6), 1).result, db::UpgradeResult::Upgraded);
     feedback.answers = {true};
@@ -232,7 +232,7 @@ TEST_P(Upgrade, FailingStatementIgnoredStillRecordsTheVersion)
     EXPECT_EQ(count(QStringLiteral("select count(*) from a")), 3); // 1, 2 and 3
 }
 
-TEST_P(Upgrade, FailingStatementStoppedRollsBackTheOpenPartAndCloses)
+TEST_P(DbUpgrade, FailingStatementStoppedRollsBackTheOpenPartAndCloses)
 {
     feedback.answers = {false};
     const db::UpgradeReport report = upgrade(smallScript(), 2);
@@ -248,7 +248,7 @@ TEST_P(Upgrade, FailingStatementStoppedRollsBackTheOpenPartAndCloses)
     EXPECT_EQ(db::GetDbVersion(*tr), 0);
 }
 
-TEST_P(Upgrade, ScriptWithASyntaxErrorRunsNothing)
+TEST_P(DbUpgrade, ScriptWithASyntaxErrorRunsNothing)
 {
     QStringList script = smallScript();
     script << QStringLiteral("INSERT INTO A (X) VALUE (4);");
@@ -262,6 +262,6 @@ TEST_P(Upgrade, ScriptWithASyntaxErrorRunsNothing)
     EXPECT_FALSE(tableExists(QStringLiteral("VERSIONS")));
 }
 
-DB_INSTANTIATE(Upgrade);
+DB_INSTANTIATE(DbUpgrade);
 
 } // namespace
