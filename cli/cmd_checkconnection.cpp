@@ -13,9 +13,11 @@
 #include <cstdio>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 // Prints every log line with its time stamp; in a terminal also in its colour.
-class TerminalLog : public SessionListener {
+class TerminalLog : public SessionListener
+{
 public:
     TerminalLog(QTextStream &out, bool colour) : out_(out), colour_(colour) {}
 
@@ -24,7 +26,11 @@ public:
         const QString line = LogLineText(QDateTime::currentDateTime(), text);
         if (colour_) {
             const quint32 rgb = LogColorRgb(color);
-            out_ << QStringLiteral("\x1b[%1;38;2;%2;%3;%4m").arg(bold ? 1 : 0).arg(rgb >> 16).arg((rgb >> 8) & 0xFF).arg(rgb & 0xFF)
+            out_ << QStringLiteral("\x1b[%1;38;2;%2;%3;%4m")
+                        .arg(bold ? 1 : 0)
+                        .arg(rgb >> 16)
+                        .arg((rgb >> 8) & 0xFF)
+                        .arg(rgb & 0xFF)
                  << line << "\x1b[0m\n";
         } else {
             out_ << line << '\n';
@@ -37,8 +43,9 @@ private:
     bool colour_;
 };
 
-const char kUsage[] = "check-connection (--db DATABASE --account ID | --host HOST [--port PORT] --login LOGIN "
-                      "[--password-file FILE | --password-stdin]) [--token TOKEN]";
+const char kUsage[] =
+    "check-connection (--db DATABASE --account ID | --host HOST [--port PORT] --login LOGIN "
+    "[--password-file FILE | --password-stdin]) [--token TOKEN]";
 
 // The connection data of remote account id (USER_REMOTE_S_LH), read in a
 // transaction of its own that is committed after use.
@@ -53,7 +60,8 @@ RemoteAccountData readAccount(fb::Database &database, int id)
     account.login = sp.field("LOGIN").toString();
     account.password = sp.field("HESLO").toString();
     account.server = sp.field("REMOTE_SERVER").toString();
-    account.port = sp.field("REMOTE_PORT").isNull() ? ServerConnection::kDefaultPort : sp.field("REMOTE_PORT").toInt();
+    account.port =
+        sp.field("REMOTE_PORT").isNull() ? ServerConnection::kDefaultPort : sp.field("REMOTE_PORT").toInt();
     tr.commit();
     if (missing)
         throw ProtocolError(QStringLiteral("Vzdálený účet %1 v databázi není.").arg(id));
@@ -119,17 +127,20 @@ int runCheckConnection(const QStringList &args, QTextStream &out, QTextStream &e
     } else if (!passwordFile.isEmpty()) {
         QFile f(passwordFile);
         if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
-            err << "orbelin check-connection: cannot read " << passwordFile << ": " << f.errorString() << '\n';
+            err << "orbelin check-connection: cannot read " << passwordFile << ": " << f.errorString()
+                << '\n';
             return 1;
         }
         f.close();
         account.password = ReadPasswordFile(passwordFile);
         if (account.password.isEmpty() && f.open(QIODevice::ReadOnly | QIODevice::Text))
-            account.password = QString::fromUtf8(f.readLine()).remove(QLatin1Char('\n')).remove(QLatin1Char('\r'));
+            account.password =
+                QString::fromUtf8(f.readLine()).remove(QLatin1Char('\n')).remove(QLatin1Char('\r'));
     } else if (passwordStdin) {
         QFile in;
         if (in.open(stdin, QIODevice::ReadOnly | QIODevice::Text))
-            account.password = QString::fromUtf8(in.readLine()).remove(QLatin1Char('\n')).remove(QLatin1Char('\r'));
+            account.password =
+                QString::fromUtf8(in.readLine()).remove(QLatin1Char('\n')).remove(QLatin1Char('\r'));
     } else {
         account.password = qEnvironmentVariable("ORBELIN_PASSWORD");
     }
@@ -157,7 +168,8 @@ int runCheckConnection(const QStringList &args, QTextStream &out, QTextStream &e
         out.flush();
         const auto *protocolError = dynamic_cast<const ProtocolError *>(&e);
         QString text = protocolError ? protocolError->Text() : QString::fromUtf8(e.what());
-        text.replace(QLatin1String("\n\r"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        text.replace(QLatin1String("\n\r"), QLatin1String("\n"))
+            .replace(QLatin1Char('\r'), QLatin1Char('\n'));
         err << "orbelin check-connection: " << text << '\n';
         return 1;
     }
@@ -166,6 +178,6 @@ int runCheckConnection(const QStringList &args, QTextStream &out, QTextStream &e
 }
 } // namespace
 
-ORBELIN_CLI_COMMAND(checkConnection, {"check-connection", kUsage,
-                                      "open a session with the supplier's server and log out",
-                                      &runCheckConnection});
+ORBELIN_CLI_COMMAND(checkConnection,
+                    {"check-connection", kUsage, "open a session with the supplier's server and log out",
+                     &runCheckConnection});

@@ -5,7 +5,8 @@
 #include <memory>
 #include <zip.h>
 
-namespace {
+namespace
+{
 QString zipErrorText(zip_error_t *error)
 {
     return QString::fromUtf8(zip_error_strerror(error));
@@ -39,7 +40,8 @@ QByteArray ZipSingleEntry(const QString &entryName, const QByteArray &content, Z
     zip_source_keep(target); // outlives zip_close, which writes the archive into it
     const std::unique_ptr<zip_source_t, decltype(&zip_source_free)> keep(target, &zip_source_free);
 
-    zip_source_t *entry = zip_source_buffer(za, content.constData(), static_cast<zip_uint64_t>(content.size()), 0);
+    zip_source_t *entry =
+        zip_source_buffer(za, content.constData(), static_cast<zip_uint64_t>(content.size()), 0);
     const QByteArray name = entryName.trimmed().toUtf8();
     const zip_int64_t index = entry ? zip_file_add(za, name.constData(), entry, ZIP_FL_ENC_GUESS) : -1;
     const bool compressionSet =
@@ -90,23 +92,26 @@ ZipEntry UnzipFirstEntry(const QByteArray &archive, qint64 maxEntryBytes)
     zip_stat_t st;
     zip_stat_init(&st);
     if (zip_stat_index(za.get(), 0, 0, &st) != 0)
-        throw FrameError(QStringLiteral("Nelze číst archiv: %1").arg(QString::fromUtf8(zip_strerror(za.get()))));
+        throw FrameError(
+            QStringLiteral("Nelze číst archiv: %1").arg(QString::fromUtf8(zip_strerror(za.get()))));
     ZipEntry out;
     const char *name = zip_get_name(za.get(), 0, ZIP_FL_ENC_GUESS);
     out.name = name ? QString::fromUtf8(name) : QString();
     if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
         throw FrameError(QStringLiteral("Soubor %1 v archivu je zašifrovaný.").arg(out.name));
-    if ((st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method != ZIP_CM_STORE && st.comp_method != ZIP_CM_DEFLATE)
+    if ((st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method != ZIP_CM_STORE &&
+        st.comp_method != ZIP_CM_DEFLATE)
         throw FrameError(QStringLiteral("Soubor %1 v archivu je komprimován nepodporovanou metodou %2.")
                              .arg(out.name)
                              .arg(st.comp_method));
     if (!(st.valid & ZIP_STAT_SIZE))
         throw FrameError(QStringLiteral("Archiv neuvádí velikost souboru %1.").arg(out.name));
     if (st.size > static_cast<zip_uint64_t>(maxEntryBytes))
-        throw FrameError(QStringLiteral("Soubor %1 v archivu je příliš velký: %2 bajtů (povoleno nejvýše %3).")
-                             .arg(out.name)
-                             .arg(st.size)
-                             .arg(maxEntryBytes));
+        throw FrameError(
+            QStringLiteral("Soubor %1 v archivu je příliš velký: %2 bajtů (povoleno nejvýše %3).")
+                .arg(out.name)
+                .arg(st.size)
+                .arg(maxEntryBytes));
 
     std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(za.get(), 0, 0));
     if (!file)
@@ -125,10 +130,12 @@ ZipEntry UnzipFirstEntry(const QByteArray &archive, qint64 maxEntryBytes)
             break;
         done += static_cast<zip_uint64_t>(n);
         if (done > st.size)
-            throw FrameError(QStringLiteral("Soubor %1 v archivu je delší, než uvádí jeho hlavička.").arg(out.name));
+            throw FrameError(
+                QStringLiteral("Soubor %1 v archivu je delší, než uvádí jeho hlavička.").arg(out.name));
     }
     if (done != st.size)
-        throw FrameError(QStringLiteral("Soubor %1 v archivu je kratší, než uvádí jeho hlavička.").arg(out.name));
+        throw FrameError(
+            QStringLiteral("Soubor %1 v archivu je kratší, než uvádí jeho hlavička.").arg(out.name));
     out.data.resize(static_cast<qsizetype>(st.size));
     return out;
 }

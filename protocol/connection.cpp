@@ -9,7 +9,8 @@
 #include <QTimer>
 #include <QtEndian>
 
-namespace {
+namespace
+{
 // How long a blocking call waits before it lets the listener process events.
 constexpr int kSliceMs = 100;
 // Qt's own read buffer: bounded so that a flooding peer cannot fill memory
@@ -25,7 +26,9 @@ bool isPeerClosed(QAbstractSocket::SocketError e)
 }
 } // namespace
 
-ServerConnection::ServerConnection(SessionListener *listener) : listener_(listener) {}
+ServerConnection::ServerConnection(SessionListener *listener) : listener_(listener)
+{
+}
 
 ServerConnection::~ServerConnection()
 {
@@ -69,7 +72,8 @@ void ServerConnection::Connect()
         }
         if (deadline.hasExpired()) {
             socket_.reset();
-            throw SocketError(QStringLiteral("Vypršel časový limit připojení k %1:%2.").arg(host_).arg(port_));
+            throw SocketError(
+                QStringLiteral("Vypršel časový limit připojení k %1:%2.").arg(host_).arg(port_));
         }
         loop.exec();
         events();
@@ -284,7 +288,8 @@ void ServerConnection::WriteFrame(const QByteArray &archive)
         throw ConnectionClosedError();
     }
     if (archive.size() > qint64(0xFFFFFFFFu))
-        throw FrameError(QStringLiteral("Dokument je příliš velký pro jeden rámec (%1 bajtů).").arg(archive.size()));
+        throw FrameError(
+            QStringLiteral("Dokument je příliš velký pro jeden rámec (%1 bajtů).").arg(archive.size()));
     QByteArray head(4, Qt::Uninitialized);
     qToBigEndian<quint32>(static_cast<quint32>(archive.size()), head.data());
     if (listener_)

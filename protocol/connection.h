@@ -23,7 +23,8 @@ struct TransportLimits {
     qint64 maxEntryBytes = qint64(2) << 30;
 };
 
-class ServerConnection {
+class ServerConnection
+{
 public:
     static constexpr int kDefaultPort = 8000;
     static constexpr int kReadTimeoutMs = 600000;

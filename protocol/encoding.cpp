@@ -44,4 +44,7 @@ std::optional<QByteArray> Base64Decode(const QByteArray &text)
     return out;
 }
 
-QByteArray Base64Encode(const QByteArray &bytes) { return bytes.toBase64(); }
+QByteArray Base64Encode(const QByteArray &bytes)
+{
+    return bytes.toBase64();
+}

@@ -1,8 +1,13 @@
 #include "protocol/errors.h"
 
-ConnectionClosedError::ConnectionClosedError() : SocketError(QStringLiteral("Spojení bylo přerušeno.")) {}
+ConnectionClosedError::ConnectionClosedError() : SocketError(QStringLiteral("Spojení bylo přerušeno."))
+{
+}
 
-QString ServerRefusal::Prefix() { return QStringLiteral("Došlo k chybě!\r"); }
+QString ServerRefusal::Prefix()
+{
+    return QStringLiteral("Došlo k chybě!\r");
+}
 
 ServerRefusal::ServerRefusal(const QString &serverText)
     : ProtocolError(Prefix() + serverText), serverText_(serverText)

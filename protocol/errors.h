@@ -5,7 +5,8 @@
 #include <QString>
 #include <stdexcept>
 
-class ProtocolError : public std::runtime_error {
+class ProtocolError : public std::runtime_error
+{
 public:
     explicit ProtocolError(const QString &text) : std::runtime_error(text.toStdString()), text_(text) {}
     const QString &Text() const { return text_; }
@@ -16,27 +17,31 @@ private:
 
 // A socket-level failure: connect, read, write, time-out, peer closed while we
 // read. The text is the socket library's.
-class SocketError : public ProtocolError {
+class SocketError : public ProtocolError
+{
 public:
     using ProtocolError::ProtocolError;
 };
 
 // The peer closed the connection while a frame was being written:
 // "Spojení bylo přerušeno."
-class ConnectionClosedError : public SocketError {
+class ConnectionClosedError : public SocketError
+{
 public:
     ConnectionClosedError();
 };
 
 // A frame, an archive or a document that cannot be read, or one over the bounds
 // that keep a broken server from exhausting memory.
-class FrameError : public ProtocolError {
+class FrameError : public ProtocolError
+{
 public:
     using ProtocolError::ProtocolError;
 };
 
 // The server refused something: "Došlo k chybě!\r" followed by its text.
-class ServerRefusal : public ProtocolError {
+class ServerRefusal : public ProtocolError
+{
 public:
     explicit ServerRefusal(const QString &serverText);
     static QString Prefix(); // "Došlo k chybě!\r"
@@ -47,7 +52,8 @@ private:
 };
 
 // Opening the session failed at the socket level: "Nelze navázat spojení.\n\r" + text.
-class ConnectFailed : public ProtocolError {
+class ConnectFailed : public ProtocolError
+{
 public:
     explicit ConnectFailed(const QString &socketText);
 };

@@ -24,23 +24,35 @@ QString LogLineText(const QDateTime &when, const QString &text);
 // "%d/%d kB": bytes so far and expected, each divided by 1024, remainder dropped.
 QString TransferKBText(qint64 done, qint64 total);
 
-class SessionListener {
+class SessionListener
+{
 public:
     virtual ~SessionListener() = default;
 
     // The log.
     virtual void ClearLog() {}
-    virtual void WriteLog(const QString &text, LogColor color, bool bold) { Q_UNUSED(text) Q_UNUSED(color) Q_UNUSED(bold) }
+    virtual void WriteLog(const QString &text, LogColor color, bool bold)
+    {
+        Q_UNUSED(text)
+        Q_UNUSED(color)
+        Q_UNUSED(bold)
+    }
     // The status label ("Přihlašování...", "Odhlašování...").
     virtual void SetStatus(const QString &text) { Q_UNUSED(text) }
 
     // Byte progress of one frame. tag is the connection's tag: 1 while a message
     // travels, 0 while a data document does. The update window shows progress
     // only while the tag is 0.
-    virtual void TransferBegin(qint64 expectedBytes, int tag) { Q_UNUSED(expectedBytes) Q_UNUSED(tag) }
+    virtual void TransferBegin(qint64 expectedBytes, int tag)
+    {
+        Q_UNUSED(expectedBytes)
+        Q_UNUSED(tag)
+    }
     virtual void TransferProgress(qint64 doneBytes, qint64 expectedBytes, int tag)
     {
-        Q_UNUSED(doneBytes) Q_UNUSED(expectedBytes) Q_UNUSED(tag)
+        Q_UNUSED(doneBytes)
+        Q_UNUSED(expectedBytes)
+        Q_UNUSED(tag)
     }
     virtual void TransferEnd(int tag) { Q_UNUSED(tag) }
     // The socket's status text ("Připojování k ...", "Připojeno.", "Odpojeno.").

@@ -4,7 +4,8 @@
 
 #include <cstring>
 
-namespace {
+namespace
+{
 const char kParam[] = "Param";
 
 // The index-th Param child, or an empty node.
@@ -27,10 +28,22 @@ pugi::xml_node newParam(pugi::xml_node param)
 }
 } // namespace
 
-QString TXMLParam::GetNAME() const { return XmlText(node_.child("NAME")); }
-QString TXMLParam::GetVALUE() const { return XmlText(node_.child("VALUE")); }
-void TXMLParam::SetNAME(const QString &value) { SetXmlText(XmlChildOrAppend(node_, "NAME"), value); }
-void TXMLParam::SetVALUE(const QString &value) { SetXmlText(XmlChildOrAppend(node_, "VALUE"), value); }
+QString TXMLParam::GetNAME() const
+{
+    return XmlText(node_.child("NAME"));
+}
+QString TXMLParam::GetVALUE() const
+{
+    return XmlText(node_.child("VALUE"));
+}
+void TXMLParam::SetNAME(const QString &value)
+{
+    SetXmlText(XmlChildOrAppend(node_, "NAME"), value);
+}
+void TXMLParam::SetVALUE(const QString &value)
+{
+    SetXmlText(XmlChildOrAppend(node_, "VALUE"), value);
+}
 
 int TXMLParamList::Count() const
 {
@@ -40,7 +53,10 @@ int TXMLParamList::Count() const
     return n;
 }
 
-pugi::xml_node TXMLParamList::Node(int index) const { return nthParam(msg_, index); }
+pugi::xml_node TXMLParamList::Node(int index) const
+{
+    return nthParam(msg_, index);
+}
 
 void TXMLParamList::Clear()
 {
@@ -66,7 +82,10 @@ int TXMLParamList::Remove(const TXMLParam &param)
     return -1;
 }
 
-TXMLParam TXMLParamList::Add() { return {doc_, newParam(msg_.append_child(kParam))}; }
+TXMLParam TXMLParamList::Add()
+{
+    return {doc_, newParam(msg_.append_child(kParam))};
+}
 
 TXMLParam TXMLParamList::Insert(int index)
 {
@@ -76,7 +95,10 @@ TXMLParam TXMLParamList::Insert(int index)
     return {doc_, newParam(msg_.insert_child_before(kParam, before))};
 }
 
-TXMLParam TXMLParamList::Items(int index) const { return {doc_, nthParam(msg_, index)}; }
+TXMLParam TXMLParamList::Items(int index) const
+{
+    return {doc_, nthParam(msg_, index)};
+}
 
 TXMLMessage::TXMLMessage(XmlDocumentPtr document) : doc_(std::move(document))
 {
@@ -98,17 +120,29 @@ int TXMLMessage::GetID() const
     return value;
 }
 
-QString TXMLMessage::GetTEXT() const { return XmlText(root_.child("TEXT")); }
-TXMLParamList TXMLMessage::GetParam() const { return {doc_, root_}; }
+QString TXMLMessage::GetTEXT() const
+{
+    return XmlText(root_.child("TEXT"));
+}
+TXMLParamList TXMLMessage::GetParam() const
+{
+    return {doc_, root_};
+}
 
 void TXMLMessage::SetID(int value)
 {
     SetXmlText(XmlChildOrAppend(root_, "ID"), QString::number(value));
 }
 
-void TXMLMessage::SetTEXT(const QString &value) { SetXmlText(XmlChildOrAppend(root_, "TEXT"), value); }
+void TXMLMessage::SetTEXT(const QString &value)
+{
+    SetXmlText(XmlChildOrAppend(root_, "TEXT"), value);
+}
 
-IXMLMessagePtr NewMessage() { return std::make_shared<TXMLMessage>(NewXmlDocument()); }
+IXMLMessagePtr NewMessage()
+{
+    return std::make_shared<TXMLMessage>(NewXmlDocument());
+}
 
 IXMLMessagePtr GetMessage(const XmlDocumentPtr &document)
 {

@@ -14,7 +14,8 @@
 #include <memory>
 
 // One Param element.
-class TXMLParam {
+class TXMLParam
+{
 public:
     TXMLParam() = default;
     TXMLParam(XmlDocumentPtr document, pugi::xml_node node) : doc_(std::move(document)), node_(node) {}
@@ -33,10 +34,13 @@ private:
 };
 
 // The Param children of a Message.
-class TXMLParamList {
+class TXMLParamList
+{
 public:
     TXMLParamList() = default;
-    TXMLParamList(XmlDocumentPtr document, pugi::xml_node message) : doc_(std::move(document)), msg_(message) {}
+    TXMLParamList(XmlDocumentPtr document, pugi::xml_node message) : doc_(std::move(document)), msg_(message)
+    {
+    }
 
     // Generic collection operations.
     int Count() const;
@@ -47,8 +51,8 @@ public:
     int Remove(const TXMLParam &param);
 
     // Its own operations.
-    TXMLParam Add();               // a new Param appended after the last one
-    TXMLParam Insert(int index);   // a new Param before the index-th (at the end when index >= Count())
+    TXMLParam Add();             // a new Param appended after the last one
+    TXMLParam Insert(int index); // a new Param before the index-th (at the end when index >= Count())
     TXMLParam Items(int index) const;
     TXMLParam operator[](int index) const { return Items(index); }
 
@@ -58,7 +62,8 @@ private:
 };
 
 // The message interface.
-class IXMLMessage {
+class IXMLMessage
+{
 public:
     virtual ~IXMLMessage() = default;
     // Reading ID converts the element's text to an integer; a missing ID or one
@@ -74,7 +79,8 @@ public:
 using IXMLMessagePtr = std::shared_ptr<IXMLMessage>;
 
 // The binding of the Message root.
-class TXMLMessage final : public IXMLMessage {
+class TXMLMessage final : public IXMLMessage
+{
 public:
     explicit TXMLMessage(XmlDocumentPtr document);
     int GetID() const override;

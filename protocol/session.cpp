@@ -5,7 +5,10 @@
 #include "protocol/encoding.h"
 #include "protocol/errors.h"
 
-QString ServerTokenSettingKey() { return QStringLiteral("ServerToken"); }
+QString ServerTokenSettingKey()
+{
+    return QStringLiteral("ServerToken");
+}
 
 QByteArray ConfiguredServerToken()
 {
@@ -175,7 +178,10 @@ TRetStdXMLRec ServerSession::requestData(TIMessage &request, const XmlDocumentPt
     return result;
 }
 
-TRetStdXMLRec ServerSession::RequestData(TIMessage &request) { return requestData(request, {}); }
+TRetStdXMLRec ServerSession::RequestData(TIMessage &request)
+{
+    return requestData(request, {});
+}
 
 TRetStdXMLRec ServerSession::RequestDataWithDocument(TIMessage &request, const XmlDocumentPtr &document)
 {

@@ -17,17 +17,17 @@
 
 // The connection data of a remote account (USER_REMOTE_S_LH).
 struct RemoteAccountData {
-    QString login;    // LOGIN
-    QString password; // HESLO, the stored password; only its digest is sent
-    QString server;   // REMOTE_SERVER
+    QString login;                             // LOGIN
+    QString password;                          // HESLO, the stored password; only its digest is sent
+    QString server;                            // REMOTE_SERVER
     int port = ServerConnection::kDefaultPort; // REMOTE_PORT
 };
 
 // Result of a data request.
 struct TRetStdXMLRec {
-    XmlDocumentPtr document;  // the data document after a successful reply; null otherwise
-    IXMLMessagePtr message;   // the reply, or the message that came in place of the data
-    qint16 MessageCount = 0;  // 1: refused, or data delivered; 2: a message came in place of the data
+    XmlDocumentPtr document; // the data document after a successful reply; null otherwise
+    IXMLMessagePtr message;  // the reply, or the message that came in place of the data
+    qint16 MessageCount = 0; // 1: refused, or data delivered; 2: a message came in place of the data
 };
 
 // The settings key of the identification token: section "SETUP", key "ServerToken".
@@ -40,7 +40,8 @@ constexpr int kServerTokenLength = 15;
 // when they hold positive numbers. A session starts with these.
 TransportLimits ConfiguredTransportLimits();
 
-class ServerSession {
+class ServerSession
+{
 public:
     // Reads the account's connection data at every OpenSession (the update
     // window runs USER_REMOTE_S_LH and commits). It may throw; the error ends

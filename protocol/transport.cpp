@@ -23,9 +23,15 @@ XmlDocumentPtr TXMLData::Receive(ServerConnection &connection)
     return document_;
 }
 
-bool TXMLData::IsMessage() const { return receivedEntryName_ == TIMessage::MessageEntryName(); }
+bool TXMLData::IsMessage() const
+{
+    return receivedEntryName_ == TIMessage::MessageEntryName();
+}
 
-TIMessage::TIMessage() { entryName_ = MessageEntryName(); }
+TIMessage::TIMessage()
+{
+    entryName_ = MessageEntryName();
+}
 
 TIMessage::TIMessage(int id, const QString &text)
 {
@@ -65,6 +71,7 @@ TISendXML::TISendXML(XmlDocumentPtr document)
     document_ = std::move(document);
     // The entry is stored without any folder part.
     QString name = document_ ? document_->FileName().trimmed() : QString();
-    name = name.mid(qMax(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\'))) + 1).trimmed();
+    name =
+        name.mid(qMax(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\'))) + 1).trimmed();
     entryName_ = name.isEmpty() ? QStringLiteral("file.xml") : name;
 }

@@ -13,7 +13,8 @@
 
 #include <QStringList>
 
-class TXMLData {
+class TXMLData
+{
 public:
     virtual ~TXMLData() = default;
 
@@ -45,7 +46,8 @@ protected:
 };
 
 // A message: to send (built from ID, TEXT and parameter lines) or to receive.
-class TIMessage : public TXMLData {
+class TIMessage : public TXMLData
+{
 public:
     static QString MessageEntryName() { return QStringLiteral("message.xml"); }
 
@@ -69,11 +71,13 @@ private:
 };
 
 // Receives a data document that follows a reply message.
-class TIXML : public TXMLData {
+class TIXML : public TXMLData
+{
 };
 
 // Sends a given document; entry name = its file name, "file.xml" when empty.
-class TISendXML : public TXMLData {
+class TISendXML : public TXMLData
+{
 public:
     explicit TISendXML(XmlDocumentPtr document);
 };

@@ -6,7 +6,8 @@
 #include <QStringDecoder>
 #include <cstring>
 
-namespace {
+namespace
+{
 struct ByteArrayWriter : pugi::xml_writer {
     QByteArray out;
     void write(const void *data, size_t size) override
@@ -30,7 +31,8 @@ QByteArray decodeWith(QStringDecoder &decoder, QByteArrayView bytes, const QStri
 {
     const QString text = decoder.decode(bytes);
     if (decoder.hasError())
-        throw FrameError(QStringLiteral("Dokument XML obsahuje bajty, které nejsou platné v kódování %1.").arg(name));
+        throw FrameError(
+            QStringLiteral("Dokument XML obsahuje bajty, které nejsou platné v kódování %1.").arg(name));
     return text.toUtf8();
 }
 
@@ -42,7 +44,8 @@ QString declaredEncoding(const QByteArray &bytes)
     const qsizetype end = bytes.indexOf("?>");
     if (end < 0 || end > 1024)
         return {};
-    static const QRegularExpression re(QStringLiteral("\\sencoding\\s*=\\s*([\"'])([A-Za-z][A-Za-z0-9._-]*)\\1"));
+    static const QRegularExpression re(
+        QStringLiteral("\\sencoding\\s*=\\s*([\"'])([A-Za-z][A-Za-z0-9._-]*)\\1"));
     const auto m = re.match(QString::fromLatin1(bytes.left(end)));
     return m.hasMatch() ? m.captured(2) : QString();
 }
@@ -60,10 +63,14 @@ QByteArray XmlBytesToUtf8(QByteArray bytes)
     // Byte order marks first, longest first; then the first characters "<?" in
     // a wide encoding without a mark.
     const Bom marks[] = {
-        {{0x00, 0x00, 0xFE, 0xFF}, E::Utf32BE, 4, "UTF-32"}, {{0xFF, 0xFE, 0x00, 0x00}, E::Utf32LE, 4, "UTF-32"},
-        {{0xEF, 0xBB, 0xBF}, E::Utf8, 3, "UTF-8"},           {{0xFE, 0xFF}, E::Utf16BE, 2, "UTF-16"},
-        {{0xFF, 0xFE}, E::Utf16LE, 2, "UTF-16"},             {{0x00, 0x00, 0x00, 0x3C}, E::Utf32BE, 0, "UTF-32"},
-        {{0x3C, 0x00, 0x00, 0x00}, E::Utf32LE, 0, "UTF-32"}, {{0x00, 0x3C, 0x00, 0x3F}, E::Utf16BE, 0, "UTF-16"},
+        {{0x00, 0x00, 0xFE, 0xFF}, E::Utf32BE, 4, "UTF-32"},
+        {{0xFF, 0xFE, 0x00, 0x00}, E::Utf32LE, 4, "UTF-32"},
+        {{0xEF, 0xBB, 0xBF}, E::Utf8, 3, "UTF-8"},
+        {{0xFE, 0xFF}, E::Utf16BE, 2, "UTF-16"},
+        {{0xFF, 0xFE}, E::Utf16LE, 2, "UTF-16"},
+        {{0x00, 0x00, 0x00, 0x3C}, E::Utf32BE, 0, "UTF-32"},
+        {{0x3C, 0x00, 0x00, 0x00}, E::Utf32LE, 0, "UTF-32"},
+        {{0x00, 0x3C, 0x00, 0x3F}, E::Utf16BE, 0, "UTF-16"},
         {{0x3C, 0x00, 0x3F, 0x00}, E::Utf16LE, 0, "UTF-16"},
     };
     for (const Bom &m : marks) {

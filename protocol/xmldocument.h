@@ -14,7 +14,8 @@
 #include <memory>
 #include <pugixml.hpp>
 
-class XmlDocument {
+class XmlDocument
+{
 public:
     XmlDocument() = default;
     XmlDocument(const XmlDocument &) = delete;
@@ -45,8 +46,14 @@ private:
 
 using XmlDocumentPtr = std::shared_ptr<XmlDocument>;
 
-inline XmlDocumentPtr NewXmlDocument() { return std::make_shared<XmlDocument>(); }
-inline XmlDocumentPtr ParseXmlDocument(QByteArray bytes) { return XmlDocument::Parse(std::move(bytes)); }
+inline XmlDocumentPtr NewXmlDocument()
+{
+    return std::make_shared<XmlDocument>();
+}
+inline XmlDocumentPtr ParseXmlDocument(QByteArray bytes)
+{
+    return XmlDocument::Parse(std::move(bytes));
+}
 
 // Converts a document in any recognised encoding to UTF-8 (byte order mark
 // removed). Throws FrameError for an encoding it does not know or bytes that are

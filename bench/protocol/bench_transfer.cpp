@@ -13,7 +13,8 @@
 #include <chrono>
 #include <cstdio>
 
-namespace {
+namespace
+{
 double peakMb()
 {
     QFile status(QStringLiteral("/proc/self/status"));

@@ -8,13 +8,15 @@
 #include <cstdint>
 #include <cstdlib>
 
-namespace {
+namespace
+{
 // The XML line-end rule: a CR that reached the text through a character
 // reference is written as it is and reads back as LF, as in any serialiser
 // that escapes only markup.
 QString lineEnds(QString s)
 {
-    return s.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return s.replace(QLatin1String("\r\n"), QLatin1String("\n"))
+        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
 }
 } // namespace
 
@@ -23,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size > (1 << 20))
         return 0;
     try {
-        XmlDocumentPtr doc = XmlDocument::Parse(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
+        XmlDocumentPtr doc =
+            XmlDocument::Parse(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
         IXMLMessagePtr m = GetMessage(doc);
         const QString text = m->GetTEXT();
         int id = 0;

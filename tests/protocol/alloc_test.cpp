@@ -16,7 +16,8 @@ void *__libc_calloc(size_t n, size_t size);
 void *__libc_realloc(void *p, size_t size);
 }
 
-namespace {
+namespace
+{
 std::atomic<bool> tracking{false};
 std::atomic<size_t> largest{0};
 
@@ -91,6 +92,7 @@ TEST(Bounds, EntryWhoseHeaderClaimsTooMuchTakesNoMemory)
     for (qsizetype i = 0; i + 4 <= archive.size(); ++i)
         if (qFromLittleEndian<quint32>(archive.constData() + i) == 100000u)
             qToLittleEndian<quint32>(0xF0000000u, archive.data() + i);
-    const size_t used = largestAllocation([&] { EXPECT_THROW(UnzipFirstEntry(archive, qint64(2) << 30), FrameError); });
+    const size_t used =
+        largestAllocation([&] { EXPECT_THROW(UnzipFirstEntry(archive, qint64(2) << 30), FrameError); });
     EXPECT_LT(used, MiB);
 }

@@ -8,8 +8,10 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
-namespace {
-class CheckConnection : public ::testing::Test {
+namespace
+{
+class CheckConnection : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -45,8 +47,9 @@ protected:
         env.insert(QStringLiteral("ORBELIN_PASSWORD"), password);
         cli.setProcessEnvironment(env);
         cli.start(QStringLiteral(ORBELIN_CLI_PROGRAM),
-                  QStringList{QStringLiteral("check-connection"), QStringLiteral("--host"), QStringLiteral("127.0.0.1"),
-                              QStringLiteral("--port"), port, QStringLiteral("--login"), QStringLiteral("jan")} +
+                  QStringList{QStringLiteral("check-connection"), QStringLiteral("--host"),
+                              QStringLiteral("127.0.0.1"), QStringLiteral("--port"), port,
+                              QStringLiteral("--login"), QStringLiteral("jan")} +
                       extra);
         EXPECT_TRUE(cli.waitForFinished(30000));
         return {cli.exitCode(), QString::fromUtf8(cli.readAllStandardOutput()),
@@ -60,7 +63,8 @@ protected:
 QStringList withoutStamps(const QString &out)
 {
     QStringList lines;
-    static const QRegularExpression stamp(QStringLiteral("^\\[\\d\\d\\.\\d\\d\\.\\d\\d \\d\\d:\\d\\d:\\d\\d\\] "));
+    static const QRegularExpression stamp(
+        QStringLiteral("^\\[\\d\\d\\.\\d\\d\\.\\d\\d \\d\\d:\\d\\d:\\d\\d\\] "));
     for (const QString &l : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         EXPECT_TRUE(stamp.match(l).hasMatch()) << l.toStdString();
         lines << QString(l).remove(stamp);
@@ -71,12 +75,14 @@ QStringList withoutStamps(const QString &out)
 
 TEST_F(CheckConnection, PrintsGreetingWelcomeAndExit)
 {
-    const Result r = run({QStringLiteral("--token"), QStringLiteral("ORBELIN-TEST-01")}, QStringLiteral("Heslo příliš"));
+    const Result r =
+        run({QStringLiteral("--token"), QStringLiteral("ORBELIN-TEST-01")}, QStringLiteral("Heslo příliš"));
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
-    EXPECT_EQ(withoutStamps(r.out), (QStringList{QStringLiteral("ORBELIN supplier simulator ready"),
-                                                 QStringLiteral("Vítejte na serveru dodavatele."),
-                                                 QStringLiteral("Přihlášení proběhlo úspěšně."),
-                                                 QStringLiteral("Welcome Jan Novák"), QStringLiteral("Exit")}));
+    EXPECT_EQ(withoutStamps(r.out),
+              (QStringList{QStringLiteral("ORBELIN supplier simulator ready"),
+                           QStringLiteral("Vítejte na serveru dodavatele."),
+                           QStringLiteral("Přihlášení proběhlo úspěšně."),
+                           QStringLiteral("Welcome Jan Novák"), QStringLiteral("Exit")}));
 }
 
 TEST_F(CheckConnection, PasswordFromAFile)
@@ -95,7 +101,8 @@ TEST_F(CheckConnection, PasswordFromAFile)
 
 TEST_F(CheckConnection, RefusedLoginIsReportedWithTheServerText)
 {
-    const Result r = run({QStringLiteral("--token"), QStringLiteral("ORBELIN-TEST-01")}, QStringLiteral("špatně"));
+    const Result r =
+        run({QStringLiteral("--token"), QStringLiteral("ORBELIN-TEST-01")}, QStringLiteral("špatně"));
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(withoutStamps(r.out).last(), QStringLiteral("Neplatné přihlašovací jméno nebo heslo."));
     EXPECT_TRUE(r.err.contains(QStringLiteral("Došlo k chybě!\nNeplatné přihlašovací jméno nebo heslo.")))
@@ -110,7 +117,9 @@ TEST_F(CheckConnection, MissingTokenIsAClearError)
 }
 
 // The account read from a database (USER_REMOTE_S_LH), in both modes.
-class CheckConnectionFromDatabase : public CheckConnection, public ::testing::WithParamInterface<testsupport::DbMode> {
+class CheckConnectionFromDatabase : public CheckConnection,
+                                    public ::testing::WithParamInterface<testsupport::DbMode>
+{
 protected:
     void SetUp() override
     {
@@ -143,8 +152,9 @@ protected:
         env.insert(QStringLiteral("ISC_PASSWORD"), c.password);
         cli.setProcessEnvironment(env);
         cli.start(QStringLiteral(ORBELIN_CLI_PROGRAM),
-                  {QStringLiteral("check-connection"), QStringLiteral("--db"), name, QStringLiteral("--account"),
-                   account, QStringLiteral("--token"), QStringLiteral("ORBELIN-TEST-01")});
+                  {QStringLiteral("check-connection"), QStringLiteral("--db"), name,
+                   QStringLiteral("--account"), account, QStringLiteral("--token"),
+                   QStringLiteral("ORBELIN-TEST-01")});
         EXPECT_TRUE(cli.waitForFinished(30000));
         return {cli.exitCode(), QString::fromUtf8(cli.readAllStandardOutput()),
                 QString::fromUtf8(cli.readAllStandardError())};

@@ -49,8 +49,8 @@ TEST(Base64, StrictStandardAlphabet)
     EXPECT_EQ(Base64Decode("QUI="), QByteArray("AB"));
     EXPECT_EQ(Base64Decode("+/+/"), QByteArray("\xfb\xff\xbf"));
     EXPECT_EQ(Base64Decode(""), QByteArray());
-    for (const QByteArray &bad : {QByteArray("QUJ"), QByteArray("QUJD\n"), QByteArray("QU\nJD"), QByteArray("Q-_D"),
-                                  QByteArray("QU=D"), QByteArray("QUJD====")})
+    for (const QByteArray &bad : {QByteArray("QUJ"), QByteArray("QUJD\n"), QByteArray("QU\nJD"),
+                                  QByteArray("Q-_D"), QByteArray("QU=D"), QByteArray("QUJD====")})
         EXPECT_FALSE(Base64Decode(bad).has_value()) << bad.constData();
     const QByteArray all = [] {
         QByteArray b;

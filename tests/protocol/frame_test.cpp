@@ -9,7 +9,8 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
-namespace {
+namespace
+{
 // An archive made by libzip directly, with any number of entries.
 QByteArray zipOf(const QList<std::pair<QByteArray, QByteArray>> &entries)
 {
@@ -35,7 +36,10 @@ QByteArray zipOf(const QList<std::pair<QByteArray, QByteArray>> &entries)
 
 const QByteArray kReply = "<?xml version=\"1.0\"?><Message><ID>0</ID><TEXT>OK</TEXT></Message>";
 
-quint16 le16(const QByteArray &b, int at) { return qFromLittleEndian<quint16>(b.constData() + at); }
+quint16 le16(const QByteArray &b, int at)
+{
+    return qFromLittleEndian<quint16>(b.constData() + at);
+}
 } // namespace
 
 TEST(Frame, MessageGoesOutAsLengthAndOneDeflatedEntry)

@@ -7,10 +7,17 @@
 #include <QStringEncoder>
 #include <gtest/gtest.h>
 
-namespace {
-QString text(const IXMLMessagePtr &m) { return QString::fromUtf8(m->OwnerDocument()->ToBytes()); }
+namespace
+{
+QString text(const IXMLMessagePtr &m)
+{
+    return QString::fromUtf8(m->OwnerDocument()->ToBytes());
+}
 
-IXMLMessagePtr parse(const QByteArray &bytes) { return GetMessage(ParseXmlDocument(bytes)); }
+IXMLMessagePtr parse(const QByteArray &bytes)
+{
+    return GetMessage(ParseXmlDocument(bytes));
+}
 } // namespace
 
 TEST(MessageDocument, WithoutParametersHoldsOnlyIdAndText)
@@ -22,8 +29,9 @@ TEST(MessageDocument, WithoutParametersHoldsOnlyIdAndText)
 
 TEST(MessageDocument, ParameterLinesSplitAtTheFirstEqualsSign)
 {
-    TIMessage m(100, {QStringLiteral("login=jan"), QStringLiteral("filter=a=b=c"), QStringLiteral("bare"),
-                      QStringLiteral("empty=")},
+    TIMessage m(100,
+                {QStringLiteral("login=jan"), QStringLiteral("filter=a=b=c"), QStringLiteral("bare"),
+                 QStringLiteral("empty=")},
                 QStringLiteral("Login"));
     EXPECT_EQ(text(m.Message()),
               QStringLiteral("<?xml version=\"1.0\"?><Message><ID>100</ID><TEXT>Login</TEXT>"

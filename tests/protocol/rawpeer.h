@@ -72,4 +72,7 @@ inline QByteArray BigEndian32(quint32 n)
     return b;
 }
 
-inline QByteArray Frame(const QByteArray &archive) { return BigEndian32(quint32(archive.size())) + archive; }
+inline QByteArray Frame(const QByteArray &archive)
+{
+    return BigEndian32(quint32(archive.size())) + archive;
+}

@@ -13,7 +13,8 @@
 #include <QTcpServer>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 const QByteArray kToken = "ORBELIN-TEST-01";
 
 struct LogLine {
@@ -28,7 +29,8 @@ std::ostream &operator<<(std::ostream &os, const LogLine &l)
     return os << '"' << l.text.toStdString() << "\" " << LogColorName(l.color) << (l.bold ? " bold" : "");
 }
 
-class Recorder : public SessionListener {
+class Recorder : public SessionListener
+{
 public:
     QList<LogLine> log;
     QStringList statuses;
@@ -41,14 +43,26 @@ public:
         ++clears;
         log.clear();
     }
-    void WriteLog(const QString &text, LogColor color, bool bold) override { log.append({text, color, bold}); }
+    void WriteLog(const QString &text, LogColor color, bool bold) override
+    {
+        log.append({text, color, bold});
+    }
     void SetStatus(const QString &text) override { statuses << text; }
-    void TransferProgress(qint64 done, qint64, int tag) override { (tag == 0 ? dataBytes : messageBytes) = done; }
+    void TransferProgress(qint64 done, qint64, int tag) override
+    {
+        (tag == 0 ? dataBytes : messageBytes) = done;
+    }
 };
 
-QStringList lastLines(const QStringList &lines, int n) { return lines.mid(qMax<qsizetype>(0, lines.size() - n)); }
+QStringList lastLines(const QStringList &lines, int n)
+{
+    return lines.mid(qMax<qsizetype>(0, lines.size() - n));
+}
 
-LogLine white(const QString &t, bool bold = false) { return {t, LogColor::White, bold}; }
+LogLine white(const QString &t, bool bold = false)
+{
+    return {t, LogColor::White, bold};
+}
 
 SimConfig baseConfig()
 {
@@ -88,7 +102,8 @@ XmlDocumentPtr orderDocument(qsizetype payloadBytes = 0)
     return doc;
 }
 
-class SessionTest : public ::testing::Test {
+class SessionTest : public ::testing::Test
+{
 protected:
     void SetUp() override { startSim(baseConfig()); }
 
@@ -112,8 +127,9 @@ protected:
                                                        QString::fromUtf8(r.document->Root().name()),
                                                    doc);
                          }});
-        sim->SetHandler({11, SimTakes::MessageOnly,
-                         [](const SimRequest &) { return SimReply::Ok(QStringLiteral("Datum nastaveno.")); }});
+        sim->SetHandler({11, SimTakes::MessageOnly, [](const SimRequest &) {
+                             return SimReply::Ok(QStringLiteral("Datum nastaveno."));
+                         }});
         sim->Start();
         session = std::make_unique<ServerSession>(&rec);
         session->SetToken(kToken);
@@ -162,35 +178,37 @@ TEST_F(SessionTest, WholeSessionInWireOrder)
 
     const QString digest = PasswordDigest(QStringLiteral("Heslo příliš"));
     const QString version = QString::number(LoginVersionNumber());
-    EXPECT_EQ(serverTranscript(), (QStringList{
-                                      QStringLiteral("S: greeting Supplier test server 1.0"),
-                                      QStringLiteral("C: token ORBELIN-TEST-01"),
-                                      QStringLiteral("S: message.xml 0 Vítejte na testovacím serveru."),
-                                      QStringLiteral("C: message.xml 100 Login [login=jan, password=") + digest +
-                                          QStringLiteral(", version=") + version + QLatin1Char(']'),
-                                      QStringLiteral("S: message.xml 0 Přihlášení proběhlo úspěšně. [user=Jan "
-                                                     "Novák, info=Sklad bude 1. 5. zavřen., informace=Nové ceny "
-                                                     "od června.]"),
-                                      QStringLiteral("C: message.xml 101 RemoteSQL"),
-                                      QStringLiteral("S: message.xml 0 Systémové operace: 2 skriptů."),
-                                      QStringLiteral("S: remotesql.xml <RemoteSql>"),
-                                      QStringLiteral("C: message.xml 10 Akt. sortimentu [datum=null, datum_kat=null]"),
-                                      QStringLiteral("S: message.xml 0 Aktualizace připravena."),
-                                      QStringLiteral("S: aktualizace.xml <Aktualizace>"),
-                                      QStringLiteral("C: message.xml 50 Odeslání objednávky č.12 [obj_id=12]"),
-                                      QStringLiteral("C: obj.xml <Order>"),
-                                      QStringLiteral("S: message.xml 0 Objednávka přijata: Order"),
-                                      QStringLiteral("S: file.xml <OrderReply>"),
-                                      QStringLiteral("C: message.xml 11 Nastavení data [datum=x]"),
-                                      QStringLiteral("S: message.xml 0 Datum nastaveno."),
-                                      QStringLiteral("C: message.xml -1 Exit"),
-                                      QStringLiteral("S: close"),
-                                  }));
+    EXPECT_EQ(serverTranscript(),
+              (QStringList{
+                  QStringLiteral("S: greeting Supplier test server 1.0"),
+                  QStringLiteral("C: token ORBELIN-TEST-01"),
+                  QStringLiteral("S: message.xml 0 Vítejte na testovacím serveru."),
+                  QStringLiteral("C: message.xml 100 Login [login=jan, password=") + digest +
+                      QStringLiteral(", version=") + version + QLatin1Char(']'),
+                  QStringLiteral("S: message.xml 0 Přihlášení proběhlo úspěšně. [user=Jan "
+                                 "Novák, info=Sklad bude 1. 5. zavřen., informace=Nové ceny "
+                                 "od června.]"),
+                  QStringLiteral("C: message.xml 101 RemoteSQL"),
+                  QStringLiteral("S: message.xml 0 Systémové operace: 2 skriptů."),
+                  QStringLiteral("S: remotesql.xml <RemoteSql>"),
+                  QStringLiteral("C: message.xml 10 Akt. sortimentu [datum=null, datum_kat=null]"),
+                  QStringLiteral("S: message.xml 0 Aktualizace připravena."),
+                  QStringLiteral("S: aktualizace.xml <Aktualizace>"),
+                  QStringLiteral("C: message.xml 50 Odeslání objednávky č.12 [obj_id=12]"),
+                  QStringLiteral("C: obj.xml <Order>"),
+                  QStringLiteral("S: message.xml 0 Objednávka přijata: Order"),
+                  QStringLiteral("S: file.xml <OrderReply>"),
+                  QStringLiteral("C: message.xml 11 Nastavení data [datum=x]"),
+                  QStringLiteral("S: message.xml 0 Datum nastaveno."),
+                  QStringLiteral("C: message.xml -1 Exit"),
+                  QStringLiteral("S: close"),
+              }));
 
     EXPECT_EQ(scripts.MessageCount, 1);
     ASSERT_TRUE(scripts.document);
     EXPECT_STREQ(scripts.document->Root().name(), "RemoteSql");
-    EXPECT_EQ(XmlText(scripts.document->Root().child("items").child("INFO")), QStringLiteral("Oprava číselníku"));
+    EXPECT_EQ(XmlText(scripts.document->Root().child("items").child("INFO")),
+              QStringLiteral("Oprava číselníku"));
     EXPECT_EQ(data.MessageCount, 1);
     EXPECT_EQ(data.message->GetID(), 0);
     EXPECT_EQ(XmlText(data.document->Root().child("USER")), QStringLiteral("jan"));
@@ -198,7 +216,8 @@ TEST_F(SessionTest, WholeSessionInWireOrder)
     EXPECT_EQ(dateReply->GetTEXT(), QStringLiteral("Datum nastaveno."));
 
     EXPECT_EQ(rec.clears, 1);
-    EXPECT_EQ(rec.statuses, (QStringList{QStringLiteral("Přihlašování..."), QStringLiteral("Odhlašování...")}));
+    EXPECT_EQ(rec.statuses,
+              (QStringList{QStringLiteral("Přihlašování..."), QStringLiteral("Odhlašování...")}));
     EXPECT_EQ(rec.log, (QList<LogLine>{
                            white(QStringLiteral("Supplier test server 1.0")),
                            white(QStringLiteral("Vítejte na testovacím serveru.")),
@@ -268,10 +287,11 @@ TEST_F(SessionTest, RefusedLoginClosesAndRaisesTheServerText)
 TEST_F(SessionTest, LoginReplyParametersInAnyLetterCase)
 {
     SimConfig c = baseConfig();
-    c.accounts[1].loginReply = QList<std::pair<QString, QString>>{{QStringLiteral("USER"), QStringLiteral("Bára")},
-                                                                 {QStringLiteral("Informace"), QStringLiteral("Aqua")},
-                                                                 {QStringLiteral("INFO"), QStringLiteral("Žlutá")},
-                                                                 {QStringLiteral("jine"), QStringLiteral("nic")}};
+    c.accounts[1].loginReply =
+        QList<std::pair<QString, QString>>{{QStringLiteral("USER"), QStringLiteral("Bára")},
+                                           {QStringLiteral("Informace"), QStringLiteral("Aqua")},
+                                           {QStringLiteral("INFO"), QStringLiteral("Žlutá")},
+                                           {QStringLiteral("jine"), QStringLiteral("nic")}};
     startSim(c);
     session->SetAccount(account(QStringLiteral("bare"), QString())); // an empty password digests zero bytes
     ASSERT_TRUE(session->OpenSession());
@@ -307,15 +327,17 @@ TEST_F(SessionTest, RefusedRequestIsOneMessageAndTheStreamStaysInStep)
     TIMessage remoteSql(101, QStringLiteral("RemoteSQL"));
     EXPECT_EQ(session->RequestData(remoteSql).MessageCount, 1);
     session->CloseSession();
-    EXPECT_EQ(lastLines(serverTranscript(), 2), (QStringList{QStringLiteral("C: message.xml -1 Exit"),
-                                                       QStringLiteral("S: close")}));
+    EXPECT_EQ(lastLines(serverTranscript(), 2),
+              (QStringList{QStringLiteral("C: message.xml -1 Exit"), QStringLiteral("S: close")}));
 }
 
 TEST_F(SessionTest, MessageInPlaceOfTheDataCountsTwo)
 {
     for (int code : {1, 0}) {
         SCOPED_TRACE(code);
-        setFaults([&](SimFaults &f) { f.messageInsteadOfData.insert(10, {code, QStringLiteral("Data nejsou k dispozici.")}); });
+        setFaults([&](SimFaults &f) {
+            f.messageInsteadOfData.insert(10, {code, QStringLiteral("Data nejsou k dispozici.")});
+        });
         ASSERT_TRUE(session->OpenSession());
         TIMessage catalogue(10, QStringLiteral("Akt. sortimentu"));
         const TRetStdXMLRec r = session->RequestData(catalogue);
@@ -371,9 +393,9 @@ TEST_F(SessionTest, FrameOverTheBoundFailsAndTheLogoutIsStillSent)
     EXPECT_TRUE(session->Connected());
     session->CloseSession();
     EXPECT_EQ(rec.log.last(), white(QStringLiteral("Exit"), true));
-    EXPECT_EQ(lastLines(serverTranscript(), 3), (QStringList{QStringLiteral("S: fault huge-frame"),
-                                                       QStringLiteral("C: message.xml -1 Exit"),
-                                                       QStringLiteral("S: close")}));
+    EXPECT_EQ(lastLines(serverTranscript(), 3),
+              (QStringList{QStringLiteral("S: fault huge-frame"), QStringLiteral("C: message.xml -1 Exit"),
+                           QStringLiteral("S: close")}));
 }
 
 TEST_F(SessionTest, StoredEntriesAndOtherEntryNames)

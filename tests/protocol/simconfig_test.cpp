@@ -24,8 +24,8 @@ TEST(SimConfig, FaultSwitchesFromTheCommandLine)
     EXPECT_EQ(f.dataEntryName, QStringLiteral("DATA.XML"));
     EXPECT_EQ(f.messageEntryName, QStringLiteral("MESSAGE.XML"));
 
-    for (const char *bad : {"refuse=10", "refuse=x:1:t", "close-on-request=", "huge-frame=abc", "stored-entries=1",
-                            "no-such-switch", "data-entry-name="})
+    for (const char *bad : {"refuse=10", "refuse=x:1:t", "close-on-request=", "huge-frame=abc",
+                            "stored-entries=1", "no-such-switch", "data-entry-name="})
         EXPECT_FALSE(ApplySimFault(f, QString::fromUtf8(bad)).isEmpty()) << bad;
 }
 

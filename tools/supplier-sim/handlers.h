@@ -33,7 +33,8 @@
 #include <string>
 #include <utility>
 
-class SimContext {
+class SimContext
+{
 public:
     explicit SimContext(const SimConfig &config) : config_(config) {}
     const SimConfig &Config() const { return config_; }
@@ -57,18 +58,18 @@ private:
 };
 
 struct SimRequest {
-    IXMLMessagePtr message;   // the request message as received
-    XmlDocumentPtr document;  // the client's document (kinds that take one), else null
+    IXMLMessagePtr message;    // the request message as received
+    XmlDocumentPtr document;   // the client's document (kinds that take one), else null
     const SimAccount &account; // the logged-in account
     SimContext &context;
 };
 
 struct SimReply {
-    int id = 0;        // 0: success; anything else refuses the request
-    QString text;      // the reply's TEXT, the status line the client logs
+    int id = 0;                                // 0: success; anything else refuses the request
+    QString text;                              // the reply's TEXT, the status line the client logs
     QList<std::pair<QString, QString>> params; // Param elements of the reply, in order
-    XmlDocumentPtr data;  // sent as a second frame when id is 0; null: the reply alone
-    QString entryName;    // entry name of data; empty: data->FileName(), else "file.xml"
+    XmlDocumentPtr data;                       // sent as a second frame when id is 0; null: the reply alone
+    QString entryName;                         // entry name of data; empty: data->FileName(), else "file.xml"
 
     static SimReply Ok(const QString &text) { return {0, text, {}, {}, {}}; }
     static SimReply Refuse(int id, const QString &text) { return {id, text, {}, {}, {}}; }
@@ -79,7 +80,7 @@ struct SimReply {
 };
 
 enum class SimTakes {
-    MessageOnly,     // the request is one message frame
+    MessageOnly,        // the request is one message frame
     MessageAndDocument, // the client sends a data document right after the message (orders)
 };
 
@@ -100,5 +101,5 @@ QMap<int, SimHandlerSpec> RegisteredSimHandlers();
 struct SimHandlerRegistrar {
     explicit SimHandlerRegistrar(SimHandlerSpec spec) { RegisterSimHandler(std::move(spec)); }
 };
-#define ORBELIN_SIM_HANDLER(name, ...)                                                             \
+#define ORBELIN_SIM_HANDLER(name, ...)                                                                       \
     static const SimHandlerRegistrar simHandler_##name(SimHandlerSpec __VA_ARGS__)

@@ -13,7 +13,8 @@
 #include <csignal>
 #include <exception>
 
-namespace {
+namespace
+{
 int usage(QTextStream &err)
 {
     err << "usage: orbelin-supplier-sim [--config FILE] [--port N] [--token TOKEN]\n"

@@ -2,7 +2,8 @@
 // RemoteSql document (items with ID, INFO and SQL), possibly empty.
 #include "tools/supplier-sim/handlers.h"
 
-namespace {
+namespace
+{
 SimReply remoteSql(const SimRequest &request)
 {
     XmlDocumentPtr doc = NewXmlDocument();
@@ -13,8 +14,9 @@ SimReply remoteSql(const SimRequest &request)
         SetXmlText(item.append_child("INFO"), s.info);
         SetXmlText(item.append_child("SQL"), s.sql);
     }
-    return SimReply::Data(QStringLiteral("Systémové operace: %1 skriptů.").arg(request.context.Config().scripts.size()),
-                          doc, QStringLiteral("remotesql.xml"));
+    return SimReply::Data(
+        QStringLiteral("Systémové operace: %1 skriptů.").arg(request.context.Config().scripts.size()), doc,
+        QStringLiteral("remotesql.xml"));
 }
 } // namespace
 

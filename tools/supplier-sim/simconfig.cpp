@@ -5,7 +5,8 @@
 #include <QJsonDocument>
 #include <stdexcept>
 
-namespace {
+namespace
+{
 QSet<int> idSet(const QJsonValue &v)
 {
     QSet<int> out;
@@ -19,8 +20,8 @@ QMap<int, SimCannedMessage> cannedMap(const QJsonValue &v, int defaultCode)
     QMap<int, SimCannedMessage> out;
     for (const QJsonValue &x : v.toArray()) {
         const QJsonObject o = x.toObject();
-        out.insert(o.value(QLatin1String("id")).toInt(),
-                   {o.value(QLatin1String("code")).toInt(defaultCode), o.value(QLatin1String("text")).toString()});
+        out.insert(o.value(QLatin1String("id")).toInt(), {o.value(QLatin1String("code")).toInt(defaultCode),
+                                                          o.value(QLatin1String("text")).toString()});
     }
     return out;
 }
@@ -75,7 +76,8 @@ void ApplySimConfigJson(SimConfig &config, const QJsonObject &json)
     }
     for (const QJsonValue &v : json.value(QLatin1String("scripts")).toArray()) {
         const QJsonObject o = v.toObject();
-        config.scripts.append({o.value(QLatin1String("id")).toInt(), o.value(QLatin1String("info")).toString(),
+        config.scripts.append({o.value(QLatin1String("id")).toInt(),
+                               o.value(QLatin1String("info")).toString(),
                                o.value(QLatin1String("sql")).toString()});
     }
     const QJsonObject f = json.value(QLatin1String("faults")).toObject();
@@ -99,13 +101,15 @@ SimConfig LoadSimConfig(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("cannot read " + path.toStdString() + ": " + file.errorString().toStdString());
+        throw std::runtime_error("cannot read " + path.toStdString() + ": " +
+                                 file.errorString().toStdString());
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
     if (!doc.isObject())
         throw std::runtime_error(path.toStdString() + ": " +
-                                 (error.error != QJsonParseError::NoError ? error.errorString().toStdString()
-                                                                          : std::string("not a JSON object")));
+                                 (error.error != QJsonParseError::NoError
+                                      ? error.errorString().toStdString()
+                                      : std::string("not a JSON object")));
     SimConfig config;
     ApplySimConfigJson(config, doc.object());
     return config;

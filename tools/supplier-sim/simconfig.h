@@ -22,7 +22,7 @@ struct SimAccount {
     // When set, the login reply carries exactly these parameters (names in any
     // letter case) instead of user, info and informace.
     std::optional<QList<std::pair<QString, QString>>> loginReply;
-    QJsonObject json;  // the account's entry of the configuration file
+    QJsonObject json; // the account's entry of the configuration file
 };
 
 // A maintenance script sent in the RemoteSql reply to request 101.
@@ -40,15 +40,15 @@ struct SimCannedMessage {
 
 // Fault switches for tests. Request IDs name the request kind they apply to.
 struct SimFaults {
-    std::optional<QString> refuseLogin;              // the login is refused with this text
-    QMap<int, SimCannedMessage> refuseRequest;       // the request is answered with this (non-zero) reply
-    QSet<int> closeOnRequest;                        // the connection is closed right after the request message
-    QSet<int> closeMidFrame;                         // the data frame (else the reply) stops halfway, then close
+    std::optional<QString> refuseLogin;        // the login is refused with this text
+    QMap<int, SimCannedMessage> refuseRequest; // the request is answered with this (non-zero) reply
+    QSet<int> closeOnRequest;                  // the connection is closed right after the request message
+    QSet<int> closeMidFrame;                   // the data frame (else the reply) stops halfway, then close
     QMap<int, SimCannedMessage> messageInsteadOfData; // a message frame comes where the data document should
-    QSet<int> hugeFrame;                             // the data frame (else the reply) announces 0xFFFFFFF0 bytes
-    bool storedEntries = false;                      // archives store their entry instead of deflating it
-    QString dataEntryName;                           // entry name of every data document, when set
-    QString messageEntryName;                        // entry name of every message frame, when set
+    QSet<int> hugeFrame;        // the data frame (else the reply) announces 0xFFFFFFF0 bytes
+    bool storedEntries = false; // archives store their entry instead of deflating it
+    QString dataEntryName;      // entry name of every data document, when set
+    QString messageEntryName;   // entry name of every message frame, when set
 };
 
 struct SimConfig {
@@ -58,8 +58,8 @@ struct SimConfig {
     QList<SimAccount> accounts;
     QList<SimScript> scripts;
     SimFaults faults;
-    QString dataDir;      // folder of the sample data, for the data kinds
-    QJsonObject json;     // the whole configuration file
+    QString dataDir;  // folder of the sample data, for the data kinds
+    QJsonObject json; // the whole configuration file
     int readTimeoutMs = 600000;
 };
 

@@ -16,13 +16,15 @@
 #include <future>
 #include <stdexcept>
 
-namespace {
+namespace
+{
 struct SessionRecord {
     QStringList lines;
     bool ended = false;
 };
 
-class Acceptor : public QTcpServer {
+class Acceptor : public QTcpServer
+{
 public:
     std::function<void(qintptr)> onIncoming;
 
@@ -31,7 +33,8 @@ protected:
 };
 
 // Lets a blocked session notice that the simulator stops.
-class StopCheck : public SessionListener {
+class StopCheck : public SessionListener
+{
 public:
     explicit StopCheck(const std::atomic<bool> &stop) : stop_(stop) {}
     void ProcessEvents() override
@@ -62,12 +65,14 @@ QString describeDocument(const QString &entry, const XmlDocumentPtr &doc)
 }
 
 // Ends the session from within (the fault switches and refusals that close).
-struct SessionClosed {};
+struct SessionClosed {
+};
 
-class SimSession {
+class SimSession
+{
 public:
-    SimSession(const SimConfig &config, SimContext &context, QMap<int, SimHandlerSpec> handlers, SimFaults faults,
-               std::function<void(const QString &)> record, const std::atomic<bool> &stop)
+    SimSession(const SimConfig &config, SimContext &context, QMap<int, SimHandlerSpec> handlers,
+               SimFaults faults, std::function<void(const QString &)> record, const std::atomic<bool> &stop)
         : config_(config), context_(context), handlers_(std::move(handlers)), faults_(std::move(faults)),
           record_(std::move(record)), stopCheck_(stop), conn_(&stopCheck_)
     {
@@ -105,7 +110,8 @@ private:
             rx.Receive(conn_);
             if (!rx.IsMessage()) {
                 record_(QStringLiteral("C: ") + describeDocument(rx.ReceivedEntryName(), rx.Document()));
-                closeWith(3, QStringLiteral("Očekávána zpráva, přišel dokument %1.").arg(rx.ReceivedEntryName()));
+                closeWith(
+                    3, QStringLiteral("Očekávána zpráva, přišel dokument %1.").arg(rx.ReceivedEntryName()));
             }
             const IXMLMessagePtr m = rx.Message();
             record_(QStringLiteral("C: ") + describeMessage(rx.ReceivedEntryName(), m));
@@ -182,7 +188,8 @@ private:
         SimReply reply;
         if (faults_.refuseRequest.contains(id)) {
             record_(QStringLiteral("S: fault refuse"));
-            reply = SimReply::Refuse(faults_.refuseRequest.value(id).id, faults_.refuseRequest.value(id).text);
+            reply =
+                SimReply::Refuse(faults_.refuseRequest.value(id).id, faults_.refuseRequest.value(id).text);
         } else if (it == handlers_.constEnd() || !it->handle) {
             reply = SimReply::Refuse(2, QStringLiteral("Neznámý požadavek %1.").arg(id));
         } else {
@@ -247,7 +254,8 @@ private:
 
     QByteArray archiveOf(const XmlDocumentPtr &doc, const QString &entry) const
     {
-        return ZipSingleEntry(entry, doc->ToBytes(), faults_.storedEntries ? ZipMethod::Store : ZipMethod::Deflate);
+        return ZipSingleEntry(entry, doc->ToBytes(),
+                              faults_.storedEntries ? ZipMethod::Store : ZipMethod::Deflate);
     }
 
     void sendFrame(const XmlDocumentPtr &doc, const QString &entry, int tag)
@@ -362,7 +370,10 @@ SupplierSimulator::SupplierSimulator(SimConfig config) : d(std::make_unique<Priv
     d->handlers = RegisteredSimHandlers();
 }
 
-SupplierSimulator::~SupplierSimulator() { Stop(); }
+SupplierSimulator::~SupplierSimulator()
+{
+    Stop();
+}
 
 void SupplierSimulator::Start(quint16 port)
 {
@@ -392,11 +403,15 @@ void SupplierSimulator::Start(quint16 port)
         d->acceptThread->wait();
         delete d->acceptThread;
         d->acceptThread = nullptr;
-        throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(port) + ": " + error.toStdString());
+        throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(port) + ": " +
+                                 error.toStdString());
     }
 }
 
-quint16 SupplierSimulator::Port() const { return d->port; }
+quint16 SupplierSimulator::Port() const
+{
+    return d->port;
+}
 
 void SupplierSimulator::Stop()
 {
@@ -435,7 +450,10 @@ void SupplierSimulator::SetFaults(const SimFaults &faults)
     d->config.faults = faults;
 }
 
-const SimConfig &SupplierSimulator::Config() const { return d->config; }
+const SimConfig &SupplierSimulator::Config() const
+{
+    return d->config;
+}
 
 int SupplierSimulator::SessionCount() const
 {
@@ -451,7 +469,10 @@ QStringList SupplierSimulator::Transcript(int session) const
     return d->sessions.at(session)->lines;
 }
 
-QStringList SupplierSimulator::LastTranscript() const { return Transcript(SessionCount() - 1); }
+QStringList SupplierSimulator::LastTranscript() const
+{
+    return Transcript(SessionCount() - 1);
+}
 
 bool SupplierSimulator::WaitForEndedSessions(int count, int timeoutMs) const
 {

@@ -23,7 +23,8 @@
 #include <atomic>
 #include <memory>
 
-class SupplierSimulator {
+class SupplierSimulator
+{
 public:
     explicit SupplierSimulator(SimConfig config);
     ~SupplierSimulator();
