@@ -1,19 +1,27 @@
 #include "protocol/encoding.h"
 
+#include "protocol/errors.h"
+
 #include <QCryptographicHash>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <sodium.h>
 
+// Qt reaches windows-1250 through ICU; without it every digest would silently
+// be that of nothing, so its absence is an error.
 QByteArray ToWindows1250(const QString &text)
 {
     QStringEncoder encoder("windows-1250");
+    if (!encoder.isValid())
+        throw ProtocolError(QStringLiteral("Kódování windows-1250 není k dispozici."));
     return encoder.encode(text);
 }
 
 QString FromWindows1250(const QByteArray &bytes)
 {
     QStringDecoder decoder("windows-1250");
+    if (!decoder.isValid())
+        throw ProtocolError(QStringLiteral("Kódování windows-1250 není k dispozici."));
     return decoder.decode(bytes);
 }
 
