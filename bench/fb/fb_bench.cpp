@@ -25,6 +25,7 @@
 #include <QTextStream>
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <firebird/Interface.h>
 #include <ibase.h>
 #include <vector>
@@ -96,6 +97,36 @@ std::vector<Row> makeRows(int n)
 
 double msSince(const QElapsedTimer &timer) { return double(timer.nsecsElapsed()) / 1e6; }
 
+// CPU time of this thread: with the embedded engine the engine's work runs in
+// the calling thread, and other processes on the machine do not count.
+double threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+struct Times {
+    double wall = 0;
+    double cpu = 0;
+    Times &operator+=(const Times &o)
+    {
+        wall += o.wall;
+        cpu += o.cpu;
+        return *this;
+    }
+};
+
+// Wall and CPU time of f().
+template <typename F> Times measure(F &&f)
+{
+    QElapsedTimer timer;
+    const double cpu0 = threadCpuMs();
+    timer.start();
+    f();
+    return {msSince(timer), threadCpuMs() - cpu0};
+}
+
 // Through the layer: fb::StoredProc with fb::Param handles, texts converted
 // from QString in the loop.
 class LayerRun
@@ -147,23 +178,19 @@ public:
         return msSince(timer);
     }
 
-    double run(size_t begin, size_t end)
+    Times run(size_t begin, size_t end)
     {
-        QElapsedTimer timer;
-        timer.start();
-        for (size_t i = begin; i < end; ++i) {
-            setAll(m_rows[i]);
-            m_sp.execute();
-        }
-        return msSince(timer);
+        return measure([&] {
+            for (size_t i = begin; i < end; ++i) {
+                setAll(m_rows[i]);
+                m_sp.execute();
+            }
+        });
     }
 
-    double commit()
+    Times commit()
     {
-        QElapsedTimer timer;
-        timer.start();
-        m_tr.commit();
-        return msSince(timer);
+        return measure([&] { m_tr.commit(); });
     }
 
 private:
@@ -243,7 +270,7 @@ public:
         m_st->dispose();
     }
 
-    double run(size_t begin, size_t end)
+    Times run(size_t begin, size_t end)
     {
         unsigned char *buf = m_buffer.data();
         auto putText = [&](int i, const QByteArray &b) {
@@ -255,8 +282,7 @@ public:
             std::memcpy(buf + m_off[i], &value, sizeof value);
             *reinterpret_cast<short *>(buf + m_nul[i]) = 0;
         };
-        QElapsedTimer timer;
-        timer.start();
+        return measure([&] {
         for (size_t n = begin; n < end; ++n) {
             const Row &r = m_rows[n];
             const RawText &t = m_raw[n];
@@ -284,17 +310,16 @@ public:
             m_stmt->execute(&m_status, m_tra, m_meta, buf, nullptr, nullptr);
             check(m_status, "execute");
         }
-        return msSince(timer);
+        });
     }
 
-    double commit()
+    Times commit()
     {
-        QElapsedTimer timer;
-        timer.start();
-        m_tra->commit(&m_status);
-        check(m_status, "commit");
-        m_tra = nullptr;
-        return msSince(timer);
+        return measure([&] {
+            m_tra->commit(&m_status);
+            check(m_status, "commit");
+            m_tra = nullptr;
+        });
     }
 
 private:
@@ -380,14 +405,14 @@ int main(int argc, char **argv)
 
     try {
         const std::vector<Row> rows = makeRows(calls);
-        std::vector<double> raw, layer, params;
+        std::vector<double> raw, layer, rawCpu, layerCpu, params;
         // The machine is shared and its load drifts: both variants run at the
         // same time in alternating chunks, so that drift hits both alike.
         const size_t chunk = 2000;
         for (int round = 0; round < rounds; ++round) {
             const QString a = freshDatabase(dir, server, cred, QStringLiteral("raw%1").arg(round), forcedWrites);
             const QString b = freshDatabase(dir, server, cred, QStringLiteral("layer%1").arg(round), forcedWrites);
-            double rawMs = 0, layerMs = 0;
+            Times rawT, layerT;
             {
                 RawRun rawRun(a, cred, rows);
                 LayerRun layerRun(b, cred, rows);
@@ -395,23 +420,28 @@ int main(int argc, char **argv)
                 for (size_t begin = 0, k = 0; begin < rows.size(); begin += chunk, ++k) {
                     const size_t end = std::min(rows.size(), begin + chunk);
                     if ((k + size_t(round)) % 2 == 0) {
-                        rawMs += rawRun.run(begin, end);
-                        layerMs += layerRun.run(begin, end);
+                        rawT += rawRun.run(begin, end);
+                        layerT += layerRun.run(begin, end);
                     } else {
-                        layerMs += layerRun.run(begin, end);
-                        rawMs += rawRun.run(begin, end);
+                        layerT += layerRun.run(begin, end);
+                        rawT += rawRun.run(begin, end);
                     }
                 }
-                rawMs += rawRun.commit();
-                layerMs += layerRun.commit();
+                rawT += rawRun.commit();
+                layerT += layerRun.commit();
             }
-            raw.push_back(rawMs);
-            layer.push_back(layerMs);
-            out << QStringLiteral("round %1: raw %2 ms, layer %3 ms, ratio %4\n")
+            raw.push_back(rawT.wall);
+            layer.push_back(layerT.wall);
+            rawCpu.push_back(rawT.cpu);
+            layerCpu.push_back(layerT.cpu);
+            out << QStringLiteral("round %1: raw %2 ms (CPU %5 ms), layer %3 ms (CPU %6 ms), ratio %4 (CPU %7)\n")
                        .arg(round + 1)
-                       .arg(rawMs, 0, 'f', 0)
-                       .arg(layerMs, 0, 'f', 0)
-                       .arg(layerMs / rawMs, 0, 'f', 3);
+                       .arg(rawT.wall, 0, 'f', 0)
+                       .arg(layerT.wall, 0, 'f', 0)
+                       .arg(layerT.wall / rawT.wall, 0, 'f', 3)
+                       .arg(rawT.cpu, 0, 'f', 0)
+                       .arg(layerT.cpu, 0, 'f', 0)
+                       .arg(layerT.cpu / rawT.cpu, 0, 'f', 3);
             out.flush();
             QFile::remove(QString(a).remove(QStringLiteral("localhost:")));
             QFile::remove(QString(b).remove(QStringLiteral("localhost:")));
@@ -425,6 +455,12 @@ int main(int argc, char **argv)
             << QStringLiteral("raw OO API: %1 ms (%2 us per call)\n").arg(r, 0, 'f', 0).arg(r * 1000 / calls, 0, 'f', 1)
             << QStringLiteral("fb layer:   %1 ms (%2 us per call)\n").arg(l, 0, 'f', 0).arg(l * 1000 / calls, 0, 'f', 1)
             << QStringLiteral("ratio layer/raw: %1\n").arg(l / r, 0, 'f', 3)
+            << QStringLiteral("CPU time of the calling thread: raw %1 ms, layer %2 ms, ratio %3%4\n")
+                   .arg(median(rawCpu), 0, 'f', 0)
+                   .arg(median(layerCpu), 0, 'f', 0)
+                   .arg(median(layerCpu) / median(rawCpu), 0, 'f', 3)
+                   .arg(server ? QStringLiteral(" (client side only: the server's work is not in it)")
+                               : QStringLiteral(" (the embedded engine's work included)"))
             << QStringLiteral("layer parameter work alone (17 values set, texts converted, no call): %1 ms (%2 us "
                               "per call)\n")
                    .arg(median(params), 0, 'f', 1)
