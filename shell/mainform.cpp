@@ -265,23 +265,25 @@ void TMainForm::ConnectCommands()
     // The windows that other parts of the program will bring.
     struct Pending {
         const char *command;
-        const char *window;
+        const char *what;
+        bool window;
     };
     static const Pending pending[] = {
-        {"OpenZbozi", "Zboží"},
-        {"OpenObjPrehled", "Přehled objednávek"},
-        {"OpenStats", "Statistiky prodejů"},
-        {"OpenFaktury", "Faktury"},
-        {"OpenEvidPol", "Objednané položky"},
-        {"ActionOffAkt", "Offline aktualizace"},
-        {"ActionRunOnlineServices", "Online služby"},
-        {"ActionExpFavorites", "Export oblíbených položek"},
-        {"ActionImpFavorites", "Import oblíbených položek"},
+        {"OpenZbozi", "Zboží", true},
+        {"OpenObjPrehled", "Přehled objednávek", true},
+        {"OpenStats", "Statistiky prodejů", true},
+        {"OpenFaktury", "Faktury", true},
+        {"OpenEvidPol", "Objednané položky", true},
+        {"ActionOffAkt", "Offline aktualizace", true},
+        {"ActionRunOnlineServices", "Online služby", true},
+        {"ActionExpFavorites", "Export oblíbených položek", false},
+        {"ActionImpFavorites", "Import oblíbených položek", false},
     };
     for (const Pending &p : pending) {
-        const QString window = QString::fromUtf8(p.window);
+        const QString what = QString::fromUtf8(p.what);
+        const bool window = p.window;
         connect(Command(QString::fromLatin1(p.command)), &QAction::triggered, this,
-                [this, window] { NotAvailableYet(window); });
+                [this, what, window] { NotAvailableYet(what, window); });
     }
 }
 
@@ -718,9 +720,12 @@ void TMainForm::Guarded(const std::function<void()> &work)
     }
 }
 
-void TMainForm::NotAvailableYet(const QString &caption)
+void TMainForm::NotAvailableYet(const QString &caption, bool window)
 {
-    ShowInfo(this, QStringLiteral("Okno „%1“ zatím není k dispozici.").arg(caption));
+    if (window)
+        ShowInfo(this, QStringLiteral("Okno „%1“ zatím není k dispozici.").arg(caption));
+    else
+        ShowInfo(this, QStringLiteral("Funkce „%1“ zatím není k dispozici.").arg(caption));
 }
 
 void TMainForm::Queue(const rmesg &kind, const QStringList &params)

@@ -128,7 +128,8 @@ private:
     // Runs a command's work; a database or other error is shown with its own
     // text, the default transaction is rolled back and the command stops.
     void Guarded(const std::function<void()> &work);
-    void NotAvailableYet(const QString &caption);
+    // For the commands whose window (or function) a later part of the program brings.
+    void NotAvailableYet(const QString &caption, bool window = true);
 
     // Queuing.
     void Queue(const rmesg &kind, const QStringList &params = {});

@@ -378,6 +378,43 @@ TEST_P(Queuing, CloseQueryRefusesWhileAnOrderIsAtTheSupplier)
     EXPECT_FALSE(form->IsConnected()) << "closing closes the connection";
 }
 
+TEST_P(Queuing, NewOrderAndTheWindowsStillToCome)
+{
+    boxes.messages.clear();
+    form->ExecuteCommand(QStringLiteral("OpenObjZbo"));
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Okno „Nová objednávka“ zatím není k dispozici.")})
+        << "no unfinished order: the editor opens at once";
+
+    sql({QStringLiteral("insert into objednavka (id, user_remote_id, dokonceno) values (31, 1, 0)")});
+    const QString question = QStringLiteral("Existuje rozpracovaná objednávka.\rChcete si vybrat ze seznamu "
+                                            "objednávek[ANO] nebo pokračovat v nové[NE]?");
+    boxes.messages.clear();
+    boxes.yesNo = {true};
+    form->ExecuteCommand(QStringLiteral("OpenObjZbo"));
+    EXPECT_EQ(boxes.texts(), (QStringList{question, QStringLiteral("Okno „Přehled objednávek“ zatím není k dispozici.")}));
+    boxes.messages.clear();
+    boxes.yesNo = {false};
+    form->ExecuteCommand(QStringLiteral("OpenObjZbo"));
+    EXPECT_EQ(boxes.texts(), (QStringList{question, QStringLiteral("Okno „Nová objednávka“ zatím není k dispozici.")}));
+
+    const struct {
+        const char *command, *text;
+    } pending[] = {
+        {"OpenZbozi", "Okno „Zboží“ zatím není k dispozici."},
+        {"OpenStats", "Okno „Statistiky prodejů“ zatím není k dispozici."},
+        {"OpenFaktury", "Okno „Faktury“ zatím není k dispozici."},
+        {"OpenEvidPol", "Okno „Objednané položky“ zatím není k dispozici."},
+        {"ActionOffAkt", "Okno „Offline aktualizace“ zatím není k dispozici."},
+        {"ActionRunOnlineServices", "Okno „Online služby“ zatím není k dispozici."},
+        {"ActionExpFavorites", "Funkce „Export oblíbených položek“ zatím není k dispozici."},
+    };
+    for (const auto &p : pending) {
+        boxes.messages.clear();
+        EXPECT_TRUE(form->ExecuteCommand(QString::fromLatin1(p.command))) << p.command;
+        EXPECT_EQ(boxes.texts(), QStringList{QString::fromUtf8(p.text)}) << p.command;
+    }
+}
+
 SHELL_BOTH_MODES(Queuing);
 
 } // namespace
