@@ -3,6 +3,7 @@
 #include "fb/database.h"
 #include "fb/error.h"
 #include "fb/transaction.h"
+#include "widgets/calcedit.h"
 #include "widgets/datagrid.h"
 #include "widgets/datasetactions.h"
 #include "widgets/fieldbinder.h"
@@ -28,7 +29,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 
 const QString DefaultUserMessage = QStringLiteral("Nelze smazat výchozího uživatele!");
 
@@ -48,23 +50,27 @@ TFUsers::TFUsers(fb::Database &db, QWidget *parent) : QWidget(parent)
     setProperty("helpContext", HelpContext);
     setWindowState(Qt::WindowMaximized);
 
-    IBT = std::make_unique<fb::Transaction>(
-        db, QStringList{QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait")});
+    IBT = std::make_unique<fb::Transaction>(db, QStringList{QStringLiteral("read_committed"),
+                                                            QStringLiteral("rec_version"),
+                                                            QStringLiteral("nowait")});
 
     IBDS_remote = new QueryModel(*IBT, this);
     IBDS_remote->setObjectName(QStringLiteral("IBDS_remote"));
-    IBDS_remote->setSql(QStringList{QStringLiteral("select * from USER_REMOTE"), QStringLiteral("order by login")});
+    IBDS_remote->setSql(
+        QStringList{QStringLiteral("select * from USER_REMOTE"), QStringLiteral("order by login")});
     IBDS_remote->setKeyField(QStringLiteral("ID"));
     IBDS_remote->setGenerator(QStringLiteral("ID"), QStringLiteral("GEN_USER_REMOTE_ID"));
     IBDS_remote->setEditStatements({
         QStringLiteral("insert into USER_REMOTE (HESLO, ID, LOGIN, ONLINE_URL, REMOTE_PORT, REMOTE_SERVER)\n"
                        "values (:HESLO, :ID, :LOGIN, :ONLINE_URL, :REMOTE_PORT, :REMOTE_SERVER)"),
-        QStringLiteral("update USER_REMOTE set HESLO = :HESLO, ID = :ID, LOGIN = :LOGIN, ONLINE_URL = :ONLINE_URL,\n"
-                       "REMOTE_PORT = :REMOTE_PORT, REMOTE_SERVER = :REMOTE_SERVER where ID = :OLD_ID"),
+        QStringLiteral(
+            "update USER_REMOTE set HESLO = :HESLO, ID = :ID, LOGIN = :LOGIN, ONLINE_URL = :ONLINE_URL,\n"
+            "REMOTE_PORT = :REMOTE_PORT, REMOTE_SERVER = :REMOTE_SERVER where ID = :OLD_ID"),
         QStringLiteral("delete from USER_REMOTE where ID = :OLD_ID"),
-        QStringLiteral("select ID, LOGIN, HESLO, FIRST_AKT, OP, NAZEV, MESTO, ULICE, PSC, TEL1, EMAIL,\n"
-                       "REMOTE_SERVER, REMOTE_PORT, VYCHOZI, VIP_IN, VIP_OUT, VIP_CHANGE, VIP_FREE, ONLINE_URL\n"
-                       "from USER_REMOTE where ID = :ID"),
+        QStringLiteral(
+            "select ID, LOGIN, HESLO, FIRST_AKT, OP, NAZEV, MESTO, ULICE, PSC, TEL1, EMAIL,\n"
+            "REMOTE_SERVER, REMOTE_PORT, VYCHOZI, VIP_IN, VIP_OUT, VIP_CHANGE, VIP_FREE, ONLINE_URL\n"
+            "from USER_REMOTE where ID = :ID"),
     });
     IBDS_remote->setFieldLabel(QStringLiteral("LOGIN"), QStringLiteral("Login"));
 
@@ -80,9 +86,10 @@ TFUsers::TFUsers(fb::Database &db, QWidget *parent) : QWidget(parent)
     // without a typed one the column keeps its value.
     IBDS_local->setWriteOnlyField(QStringLiteral("HESLO"));
     IBDS_local->setEditStatements({
-        QStringLiteral("insert into USER_LOCAL (ID, LOGIN, HESLO, REMOTE_USER_ID, JMENO, PROCENTO, MIN_EXPIR, "
-                       "NEEVIDOVAT)\n"
-                       "values (:ID, :LOGIN, :HESLO, :REMOTE_USER_ID, :JMENO, :PROCENTO, :MIN_EXPIR, :NEEVIDOVAT)"),
+        QStringLiteral(
+            "insert into USER_LOCAL (ID, LOGIN, HESLO, REMOTE_USER_ID, JMENO, PROCENTO, MIN_EXPIR, "
+            "NEEVIDOVAT)\n"
+            "values (:ID, :LOGIN, :HESLO, :REMOTE_USER_ID, :JMENO, :PROCENTO, :MIN_EXPIR, :NEEVIDOVAT)"),
         QStringLiteral("update USER_LOCAL set ID = :ID, LOGIN = :LOGIN, HESLO = coalesce(:HESLO, HESLO),\n"
                        "REMOTE_USER_ID = :REMOTE_USER_ID, JMENO = :JMENO, PROCENTO = :PROCENTO,\n"
                        "MIN_EXPIR = :MIN_EXPIR, NEEVIDOVAT = :NEEVIDOVAT where ID = :OLD_ID"),
@@ -132,12 +139,12 @@ void TFUsers::buildUi()
     ToolBar = new QToolBar(this);
     ToolBar->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    for (QAction *a : {Actions->DataSetFirst1, Actions->DataSetPrior1, Actions->DataSetNext2, Actions->DataSetLast1,
-                       Actions->DataSetRefresh2})
+    for (QAction *a : {Actions->DataSetFirst1, Actions->DataSetPrior1, Actions->DataSetNext2,
+                       Actions->DataSetLast1, Actions->DataSetRefresh2})
         ToolBar->addAction(a);
     ToolBar->addSeparator();
-    for (QAction *a : {Actions->DataSetEdit1, Actions->DataSetInsert1, Actions->DataSetDelete1,
-                       Actions->DataSetCancel1})
+    for (QAction *a :
+         {Actions->DataSetEdit1, Actions->DataSetInsert1, Actions->DataSetDelete1, Actions->DataSetCancel1})
         ToolBar->addAction(a);
     ToolBar->addAction(Actions->DataSetPost1);
     if (QWidget *w = ToolBar->widgetForAction(Actions->DataSetPost1))
@@ -241,7 +248,8 @@ void TFUsers::buildUi()
     EditLocalLogin = new QLineEdit(panel);
     EditLocalHeslo = new QLineEdit(panel);
     EditJmeno = new QLineEdit(panel);
-    EditProcento = new QDoubleSpinBox(panel);
+    CalcProcento = new CalcEdit(panel);
+    EditProcento = CalcProcento->spinBox();
     EditProcento->setRange(-1000000, 1000000);
     EditProcento->setDecimals(2);
     EditMinExpir = new QSpinBox(panel);
@@ -252,7 +260,7 @@ void TFUsers::buildUi()
     localForm->addRow(QStringLiteral("Login"), EditLocalLogin);
     localForm->addRow(QStringLiteral("Heslo"), EditLocalHeslo);
     localForm->addRow(QStringLiteral("Jméno"), EditJmeno);
-    localForm->addRow(QStringLiteral("Procento na katalog. cenu"), EditProcento);
+    localForm->addRow(QStringLiteral("Procento na katalog. cenu"), CalcProcento);
     localForm->addRow(QStringLiteral("Min. exspirace (dny)"), EditMinExpir);
     localForm->addRow(QString(), CheckNeevidovat);
 

@@ -19,12 +19,14 @@
 
 #include <memory>
 
-namespace fb {
+namespace fb
+{
 class Database;
 class Transaction;
 } // namespace fb
 
 class QueryModel;
+class CalcEdit;
 class DataGrid;
 class DataSetActions;
 class FieldBinder;
@@ -73,7 +75,8 @@ public:
     QLineEdit *EditLocalLogin = nullptr;
     QLineEdit *EditLocalHeslo = nullptr;
     QLineEdit *EditJmeno = nullptr;
-    QDoubleSpinBox *EditProcento = nullptr;
+    CalcEdit *CalcProcento = nullptr;
+    QDoubleSpinBox *EditProcento = nullptr; // the number field of CalcProcento
     QSpinBox *EditMinExpir = nullptr;
     QCheckBox *CheckNeevidovat = nullptr;
 

@@ -18,7 +18,8 @@
 #include <QDialog>
 #include <QVariant>
 
-namespace fb {
+namespace fb
+{
 class Transaction;
 } // namespace fb
 
@@ -46,5 +47,4 @@ public:
     FinderEdit *DBFinderEdit1 = nullptr;
     QLabel *Label1 = nullptr;
     QPushButton *BitBtnOK = nullptr;
-
 };

@@ -14,7 +14,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 constexpr int RowHeight = 18;
 constexpr int PanelWidth = 330;
 
@@ -33,8 +34,9 @@ TDDatumy::TDDatumy(fb::Database &db, int ruId, const ImageList &images, QWidget 
 {
     setObjectName(QStringLiteral("DDatumy"));
     setWindowTitle(QStringLiteral("Informace"));
-    m_tr = std::make_unique<fb::Transaction>(
-        db, QStringList{QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait")});
+    m_tr = std::make_unique<fb::Transaction>(db, QStringList{QStringLiteral("read_committed"),
+                                                             QStringLiteral("rec_version"),
+                                                             QStringLiteral("nowait")});
 
     Title = new QLabel(QStringLiteral("  Informace"), this);
     Title->setAutoFillBackground(true);
@@ -59,7 +61,7 @@ TDDatumy::TDDatumy(fb::Database &db, int ruId, const ImageList &images, QWidget 
     ListView1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ListView1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ListView1->setStyleSheet(QStringLiteral("QTreeWidget { background-color: rgb(202, 217, 255); }"
-                                            "QTreeWidget::item { height: 16px; }"));
+                                            "QTreeWidget::item { height: 18px; padding: 0px; }"));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(1, 1, 1, 1);
@@ -120,7 +122,8 @@ void TDDatumy::Refresh()
         QVariant vip;
         if (IBQ_VIP.fetch())
             vip = IBQ_VIP.value(0);
-        auto *points = new QTreeWidgetItem(ListView1, {QStringLiteral("Zůstatek na bodovém účtě"), VipText(vip)});
+        auto *points =
+            new QTreeWidgetItem(ListView1, {QStringLiteral("Zůstatek na bodovém účtě"), VipText(vip)});
         points->setIcon(0, m_images ? m_images(PointsIcon) : QIcon());
         IBQ.close();
         IBQ_VIP.close();

@@ -21,7 +21,8 @@
 #include <functional>
 #include <memory>
 
-namespace fb {
+namespace fb
+{
 class Database;
 class Transaction;
 } // namespace fb

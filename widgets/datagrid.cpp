@@ -127,7 +127,8 @@ void DataGrid::setDataModel(QueryModel *model)
                     // the row stays current and being edited.
                     m_syncing = false;
                     ShowError(this, e.message());
-                    QMetaObject::invokeMethod(this, [this] { syncCurrentFromModel(); }, Qt::QueuedConnection);
+                    QMetaObject::invokeMethod(
+                        this, [this] { syncCurrentFromModel(); }, Qt::QueuedConnection);
                     return;
                 }
                 m_syncing = false;

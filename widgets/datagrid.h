@@ -35,7 +35,7 @@ class DataGrid : public QTableView
     Q_OBJECT
 public:
     struct Column {
-        QString field; // upper case
+        QString field;  // upper case
         int width = -1; // pixels; -1: the view's default
         bool visible = true;
     };

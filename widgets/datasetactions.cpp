@@ -21,7 +21,8 @@ DataSetActions::DataSetActions(QObject *parent) : QObject(parent)
     DataSetInsert1 = make(QStringLiteral("DataSetInsert1"), QStringLiteral("Vložení nového záznamu"));
     DataSetDelete1 = make(QStringLiteral("DataSetDelete1"), QStringLiteral("Smazání záznamu"));
     DataSetCancel1 = make(QStringLiteral("DataSetCancel1"), QStringLiteral("Zpět změny"));
-    DataSetPost1 = make(QStringLiteral("DataSetPost1"), QStringLiteral("Potvrzení změny"), QStringLiteral("Ulož"));
+    DataSetPost1 =
+        make(QStringLiteral("DataSetPost1"), QStringLiteral("Potvrzení změny"), QStringLiteral("Ulož"));
     IBDataSetCommit1 = make(QStringLiteral("IBDataSetCommit1"), QStringLiteral("Uložení všech změn"));
     IBDataSetRollback1 = make(QStringLiteral("IBDataSetRollback1"), QStringLiteral("Zpět všechny změny"));
 

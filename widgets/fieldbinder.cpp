@@ -16,10 +16,11 @@ FieldBinder::FieldBinder(QueryModel *model, QObject *parent) : QObject(parent), 
     connect(model, &QueryModel::currentRowChanged, this, &FieldBinder::load);
     connect(model, &QueryModel::stateChanged, this, &FieldBinder::load);
     connect(model, &QAbstractItemModel::modelReset, this, &FieldBinder::load);
-    connect(model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &tl, const QModelIndex &br) {
-        if (m_model->currentRow() >= tl.row() && m_model->currentRow() <= br.row())
-            load();
-    });
+    connect(model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &tl, const QModelIndex &br) {
+                if (m_model->currentRow() >= tl.row() && m_model->currentRow() <= br.row())
+                    load();
+            });
 }
 
 void FieldBinder::add(QWidget *w, const QString &field, bool readOnly, std::function<void()> loader)
@@ -48,7 +49,8 @@ void FieldBinder::load()
     m_loading = false;
 }
 
-namespace {
+namespace
+{
 void SetOrReport(QueryModel *model, QWidget *w, const QString &field, const QVariant &v)
 {
     try {

@@ -17,7 +17,8 @@ void FinderEdit::attach(DataGrid *grid, const QString &field)
     m_field = field;
     grid->keyHook = [this](QKeyEvent *event) {
         const QString text = event->text();
-        if (text.isEmpty() || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+        if (text.isEmpty() ||
+            (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
             return false;
         const int code = text.at(0).unicode();
         if (code < m_startCode || code == 127)

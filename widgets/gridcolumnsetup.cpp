@@ -12,7 +12,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 // The field name remembered with each entry (the TFieldy item).
 constexpr int FieldRole = Qt::UserRole + 1;
 } // namespace

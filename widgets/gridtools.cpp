@@ -10,7 +10,8 @@ bool DataSetIsEmpty(const QueryModel *dataset)
     return dataset && dataset->isEmpty();
 }
 
-namespace {
+namespace
+{
 
 void RowsToStrings(QueryModel *dataset, int start, const QStringList &fields, const QString &separator,
                    int rowLimit, QStringList &lines, int headerKind)

@@ -34,8 +34,7 @@ W *ShowMDIForm(QMdiArea *area, const QString &caption, bool restore, const std::
 }
 
 // Every open child window whose widget is a W (for "is the goods list open").
-template <class W>
-W *FindMDIForm(QMdiArea *area, const QString &caption = QString())
+template <class W> W *FindMDIForm(QMdiArea *area, const QString &caption = QString())
 {
     for (QMdiSubWindow *sub : area->subWindowList(QMdiArea::CreationOrder)) {
         if (auto *w = dynamic_cast<W *>(sub->widget()))

@@ -4,7 +4,8 @@
 #include <QInputDialog>
 #include <QMessageBox>
 
-namespace {
+namespace
+{
 
 class InteractiveHandler : public MessageHandler
 {

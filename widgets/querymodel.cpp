@@ -11,7 +11,8 @@ QColor ColorFromBgr(int bgr)
     return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
 }
 
-namespace {
+namespace
+{
 
 int MetaTypeOf(fb::FieldType t)
 {
@@ -91,8 +92,7 @@ QString DefaultText(const QVariant &v)
     case QMetaType::QTime:
         return v.toTime().toString(QStringLiteral("hh:mm:ss"));
     case QMetaType::Double:
-    case QMetaType::Float:
-    {
+    case QMetaType::Float: {
         // The workstation's decimal separator, no thousands grouping.
         QLocale locale;
         locale.setNumberOptions(QLocale::OmitGroupSeparator);
@@ -105,7 +105,9 @@ QString DefaultText(const QVariant &v)
 
 } // namespace
 
-QueryModel::QueryModel(fb::Transaction &tr, QObject *parent) : QAbstractTableModel(parent), m_tr(tr) {}
+QueryModel::QueryModel(fb::Transaction &tr, QObject *parent) : QAbstractTableModel(parent), m_tr(tr)
+{
+}
 
 QueryModel::~QueryModel() = default;
 

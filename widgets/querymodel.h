@@ -41,7 +41,8 @@
 #include <memory>
 #include <optional>
 
-namespace fb {
+namespace fb
+{
 class Transaction;
 class Statement;
 } // namespace fb
@@ -255,8 +256,8 @@ private:
 
     QVector<Field> m_fields;
     QHash<QString, int> m_fieldIndex;
-    QVector<Field> m_calcDecl;             // calculated fields as declared
-    QHash<QString, FieldExtra> m_extras;   // labels etc. declared by name
+    QVector<Field> m_calcDecl;           // calculated fields as declared
+    QHash<QString, FieldExtra> m_extras; // labels etc. declared by name
     QVector<Row> m_rows;
     std::unique_ptr<fb::Statement> m_cursor; // open while rows remain
     int m_current = -1;
@@ -267,7 +268,7 @@ private:
     EditStatements m_edit;
     QHash<QString, QString> m_generators; // field -> generator
     QString m_writeOnlyField;
-    Row m_editOld;          // values of the row before editing
+    Row m_editOld; // values of the row before editing
     bool m_insertedRow = false;
     // Set while the model announces a change: a fetchMore() asked for from a
     // slot of that announcement waits for the next call (views ask again as

@@ -5,6 +5,7 @@
 #include "tests/widgets/guitest.h"
 
 #include "fb/statement.h"
+#include "widgets/calcedit.h"
 #include "widgets/datagrid.h"
 #include "widgets/datasetactions.h"
 #include "widgets/querymodel.h"
@@ -23,7 +24,8 @@
 
 using testsupport::DbMode;
 
-namespace {
+namespace
+{
 
 const QString DefaultUserMessage = QStringLiteral("Nelze smazat výchozího uživatele!");
 
@@ -34,14 +36,15 @@ protected:
     {
         ORBELIN_REQUIRE_MODE(GetParam());
         db = std::make_unique<guitest::TestDb>(GetParam(), QStringLiteral("users.fdb"));
-        db->exec({QStringLiteral("update USER_REMOTE set LOGIN = 'default', HESLO = 'tajne1', REMOTE_SERVER ="
-                                 " 'orders.example', REMOTE_PORT = 7000, ONLINE_URL = 'http://portal.example/'"
-                                 " where ID = 1"),
-                  QStringLiteral("insert into USER_REMOTE (LOGIN, HESLO, REMOTE_SERVER, REMOTE_PORT, ONLINE_URL,"
-                                 " NAZEV, VIP_IN, VIP_OUT) values ('druhy', 'x', 'other.example', 8000,"
-                                 " 'http://other.example/', 'Zverimex Brno', 100, 30)"),
-                  QStringLiteral("insert into USER_LOCAL (LOGIN, HESLO, REMOTE_USER_ID, JMENO) select 'jana',"
-                                 " 'tajne', ID, 'Jana' from USER_REMOTE where LOGIN = 'druhy'")});
+        db->exec(
+            {QStringLiteral("update USER_REMOTE set LOGIN = 'default', HESLO = 'tajne1', REMOTE_SERVER ="
+                            " 'orders.example', REMOTE_PORT = 7000, ONLINE_URL = 'http://portal.example/'"
+                            " where ID = 1"),
+             QStringLiteral("insert into USER_REMOTE (LOGIN, HESLO, REMOTE_SERVER, REMOTE_PORT, ONLINE_URL,"
+                            " NAZEV, VIP_IN, VIP_OUT) values ('druhy', 'x', 'other.example', 8000,"
+                            " 'http://other.example/', 'Zverimex Brno', 100, 30)"),
+             QStringLiteral("insert into USER_LOCAL (LOGIN, HESLO, REMOTE_USER_ID, JMENO) select 'jana',"
+                            " 'tajne', ID, 'Jana' from USER_REMOTE where LOGIN = 'druhy'")});
         secondId = db->scalar(QStringLiteral("select ID from USER_REMOTE where LOGIN = 'druhy'")).toInt();
     }
 
@@ -157,22 +160,25 @@ TEST_P(UsersTest, NewAccountCopiesServerPortAndPortalAddressFromTheSelectedOne)
     EXPECT_TRUE(messages.messages.isEmpty()) << messages.texts().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(w->IBDS_remote->state(), QueryModel::State::Browse);
     // Committed at once: another transaction sees it.
-    EXPECT_EQ(db->scalar(QStringLiteral("select REMOTE_SERVER || ':' || REMOTE_PORT || ' ' || ONLINE_URL || ' '"
-                                        " || HESLO || ' ' || VYCHOZI || OP || FIRST_AKT from USER_REMOTE where"
-                                        " LOGIN = 'treti'"))
-                  .toString(),
-              QStringLiteral("other.example:8000 http://other.example/ pw3 010"));
+    EXPECT_EQ(
+        db->scalar(QStringLiteral("select REMOTE_SERVER || ':' || REMOTE_PORT || ' ' || ONLINE_URL || ' '"
+                                  " || HESLO || ' ' || VYCHOZI || OP || FIRST_AKT from USER_REMOTE where"
+                                  " LOGIN = 'treti'"))
+            .toString(),
+        QStringLiteral("other.example:8000 http://other.example/ pw3 010"));
     // Every topic has its bookkeeping row for the new account.
-    EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from AKTUALIZACE a join USER_REMOTE u on u.ID = a.ID_UR"
-                                        " where u.LOGIN = 'treti'"))
-                  .toInt(),
-              7);
+    EXPECT_EQ(
+        db->scalar(QStringLiteral("select count(*) from AKTUALIZACE a join USER_REMOTE u on u.ID = a.ID_UR"
+                                  " where u.LOGIN = 'treti'"))
+            .toInt(),
+        7);
 }
 
 TEST_P(UsersTest, NewAccountInAnEmptyTableStartsWithoutServerData)
 {
     db->exec({QStringLiteral("alter trigger USER_REMOTE_BD inactive"),
-              QStringLiteral("alter trigger USER_LOCAL_BD inactive"), QStringLiteral("delete from USER_REMOTE"),
+              QStringLiteral("alter trigger USER_LOCAL_BD inactive"),
+              QStringLiteral("delete from USER_REMOTE"),
               QStringLiteral("alter trigger USER_REMOTE_BD active"),
               QStringLiteral("alter trigger USER_LOCAL_BD active")});
     open();
@@ -214,11 +220,15 @@ TEST_P(UsersTest, NewLocalUserStartsWithZeroPercentAndNinetyDaysAndItsPasswordIs
     type(w->EditLocalHeslo, QStringLiteral("heslo1"));
     type(w->EditJmeno, QStringLiteral("Petr"));
     w->CheckNeevidovat->click();
+    messages.answers << QStringLiteral("(10 + 2,5) * 2");
+    ASSERT_TRUE(w->CalcProcento->calculate());
+    EXPECT_EQ(w->IBDS_local->currentValue(QStringLiteral("PROCENTO")).toDouble(), 25.0);
     w->Actions->DataSetPost1->trigger();
     EXPECT_EQ(w->IBDS_local->state(), QueryModel::State::Browse);
     EXPECT_EQ(messages.textsOf(MessageKind::Error).size(), 1);
     // Stored at once, with the defaults, and the password only as its hash.
-    EXPECT_EQ(db->scalar(QStringLiteral("select PROCENTO from USER_LOCAL where LOGIN = 'petr'")).toDouble(), 0.0);
+    EXPECT_EQ(db->scalar(QStringLiteral("select PROCENTO from USER_LOCAL where LOGIN = 'petr'")).toDouble(),
+              25.0);
     EXPECT_EQ(db->scalar(QStringLiteral("select MIN_EXPIR || '/' || NEEVIDOVAT || '/' || REMOTE_USER_ID"
                                         " from USER_LOCAL where LOGIN = 'petr'"))
                   .toString(),
@@ -318,8 +328,9 @@ TEST_P(UsersTest, ClosingWhileEditingStoresTheEdit)
     EXPECT_TRUE(w->close());
     EXPECT_EQ(db->scalar(QStringLiteral("select JMENO from USER_LOCAL where LOGIN = 'jana'")).toString(),
               QStringLiteral("Jana Zavrena"));
-    EXPECT_EQ(db->scalar(QStringLiteral("select REMOTE_SERVER from USER_REMOTE where LOGIN = 'druhy'")).toString(),
-              QStringLiteral("new.example"));
+    EXPECT_EQ(
+        db->scalar(QStringLiteral("select REMOTE_SERVER from USER_REMOTE where LOGIN = 'druhy'")).toString(),
+        QStringLiteral("new.example"));
 }
 
 TEST_P(UsersTest, AnEditTheDatabaseRefusesKeepsTheWindowOpen)

@@ -18,7 +18,8 @@
 
 using testsupport::DbMode;
 
-namespace {
+namespace
+{
 
 class LookUpTest : public ::testing::TestWithParam<DbMode>
 {
@@ -35,8 +36,8 @@ protected:
                   QStringLiteral("insert into LK values (5, 'Delta')")});
         tr = std::make_unique<fb::Transaction>(db->db);
         dlg = std::make_unique<TLookUpDlg>(*tr);
-        tester = std::make_unique<QAbstractItemModelTester>(dlg->IBQ,
-                                                            QAbstractItemModelTester::FailureReportingMode::Fatal);
+        tester = std::make_unique<QAbstractItemModelTester>(
+            dlg->IBQ, QAbstractItemModelTester::FailureReportingMode::Fatal);
         dlg->Prepare(QStringLiteral("select kod, popis from LK order by kod"), QStringLiteral("Vyberte"));
         dlg->show();
         QApplication::setActiveWindow(dlg.get());
@@ -137,7 +138,8 @@ TEST_P(LookUpTest, AQueryWithoutRowsGivesANullKeyAndAnEmptyText)
     QTest::keyClicks(dlg->DBFinderEdit1, QStringLiteral("a"));
     EXPECT_TRUE(dlg->Key().isNull());
     // Without a kod column (as the login panel's user list) the key is null.
-    dlg->Prepare(QStringLiteral("select kod kdo, popis from LK order by popis"), QStringLiteral("Vyberte uživatele"));
+    dlg->Prepare(QStringLiteral("select kod kdo, popis from LK order by popis"),
+                 QStringLiteral("Vyberte uživatele"));
     EXPECT_TRUE(dlg->Key().isNull());
     EXPECT_EQ(dlg->Text(), QStringLiteral("Alfa"));
 }

@@ -11,7 +11,8 @@
 
 using testsupport::DbMode;
 
-namespace {
+namespace
+{
 
 class DatumyTest : public ::testing::TestWithParam<DbMode>
 {
@@ -46,11 +47,12 @@ TEST_P(DatumyTest, NeverUpdatedTopicsShowNeniAndThePointsRowEnds)
 
 TEST_P(DatumyTest, UpdatedTopicsShowTheirDateAndThePointsTheirBalance)
 {
-    db->exec({QStringLiteral("update AKTUALIZACE set DATUM_LOCAL = '14.03.2024 08:05:59' where ID_UR = 1 and"
-                             " ID_CIS_AKT = 2"),
-              QStringLiteral("update USER_REMOTE set VIP_IN = 120, VIP_OUT = 20, VIP_CHANGE = -1 where ID = 1"),
-              // Three topics left: the panel shrinks to them.
-              QStringLiteral("delete from CIS_AKT where ID in (3, 4, 5, 6)")});
+    db->exec(
+        {QStringLiteral("update AKTUALIZACE set DATUM_LOCAL = '14.03.2024 08:05:59' where ID_UR = 1 and"
+                        " ID_CIS_AKT = 2"),
+         QStringLiteral("update USER_REMOTE set VIP_IN = 120, VIP_OUT = 20, VIP_CHANGE = -1 where ID = 1"),
+         // Three topics left: the panel shrinks to them.
+         QStringLiteral("delete from CIS_AKT where ID in (3, 4, 5, 6)")});
     TDDatumy panel(db->db, 1);
     panel.Refresh();
     const auto rows = panel.rows();
@@ -59,7 +61,8 @@ TEST_P(DatumyTest, UpdatedTopicsShowTheirDateAndThePointsTheirBalance)
     EXPECT_EQ(rows[3].second, QStringLiteral("99"));
     EXPECT_EQ(panel.height(), 88);
     // Refresh reads again.
-    db->exec({QStringLiteral("update AKTUALIZACE set DATUM_LOCAL = '01.01.2025' where ID_UR = 1 and ID_CIS_AKT = 1")});
+    db->exec({QStringLiteral(
+        "update AKTUALIZACE set DATUM_LOCAL = '01.01.2025' where ID_UR = 1 and ID_CIS_AKT = 1")});
     panel.Refresh();
     EXPECT_EQ(panel.rows().first().second, QStringLiteral("01.01.2025 00:00"));
     EXPECT_EQ(panel.rows().size(), 4);

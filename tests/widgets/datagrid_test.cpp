@@ -5,6 +5,7 @@
 
 #include "core/settings.h"
 #include "fb/error.h"
+#include "widgets/calcedit.h"
 #include "widgets/datagrid.h"
 #include "widgets/datasetactions.h"
 #include "widgets/fieldbinder.h"
@@ -20,13 +21,14 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QToolButton>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using testsupport::DbMode;
 
-namespace {
+namespace
+{
 
 // Painted colours may differ by a step of rounding from the asked ones.
 bool Near(const QColor &a, const QColor &b)
@@ -60,8 +62,9 @@ protected:
         model->setKeyField(QStringLiteral("KOD"));
         model->setFieldLabel(QStringLiteral("NAZEV"), QStringLiteral("Položka"));
         model->setFieldLabel(QStringLiteral("CENA"), QStringLiteral("Katalog.cena"));
-        model->addCalculatedField(QStringLiteral("s"), QStringLiteral("Na obj."),
-                                  [](const QueryModel &m, int row) { return m.value(row, QStringLiteral("NA_OBJ")); });
+        model->addCalculatedField(
+            QStringLiteral("s"), QStringLiteral("Na obj."),
+            [](const QueryModel &m, int row) { return m.value(row, QStringLiteral("NA_OBJ")); });
         grid = std::make_unique<DataGrid>(QStringLiteral("DBGrid1"));
         grid->setDataModel(model.get());
         grid->setColumns({{QStringLiteral("NAZEV"), 200, true},
@@ -100,12 +103,13 @@ guitest::TestDb *GridTest::db = nullptr;
 
 TEST_F(GridTest, ShowsOnlyItsColumnsInOrderAcrossReopen)
 {
-    EXPECT_EQ(shownFields(), (QStringList{QStringLiteral("NAZEV"), QStringLiteral("CENA"), QStringLiteral("S"),
-                                          QStringLiteral("KOD")}));
+    EXPECT_EQ(shownFields(), (QStringList{QStringLiteral("NAZEV"), QStringLiteral("CENA"),
+                                          QStringLiteral("S"), QStringLiteral("KOD")}));
     EXPECT_EQ(grid->horizontalHeader()->sectionSize(model->fieldIndex(QStringLiteral("CENA"))), 75);
     grid->setColumnVisible(1, false);
     model->reopen();
-    EXPECT_EQ(shownFields(), (QStringList{QStringLiteral("NAZEV"), QStringLiteral("S"), QStringLiteral("KOD")}));
+    EXPECT_EQ(shownFields(),
+              (QStringList{QStringLiteral("NAZEV"), QStringLiteral("S"), QStringLiteral("KOD")}));
     EXPECT_EQ(grid->columnTitle(0), QStringLiteral("Položka"));
 }
 
@@ -129,8 +133,10 @@ TEST_F(GridTest, LayoutIsStoredUnderWindowClassGridNameAndVisibility)
     }
     DataGrid other(QStringLiteral("DBGrid1"));
     other.setDataModel(model.get());
-    other.setColumns({{QStringLiteral("NAZEV"), 200, true}, {QStringLiteral("CENA"), 75, true},
-                      {QStringLiteral("s"), 40, true}, {QStringLiteral("KOD"), 38, true},
+    other.setColumns({{QStringLiteral("NAZEV"), 200, true},
+                      {QStringLiteral("CENA"), 75, true},
+                      {QStringLiteral("s"), 40, true},
+                      {QStringLiteral("KOD"), 38, true},
                       {QStringLiteral("SKLADEM"), 30, true}}); // a column the stored layout does not know
     other.restoreLayout(QStringLiteral("TFTest"));
     QStringList fields;
@@ -169,19 +175,20 @@ TEST_F(GridTest, ColumnSetupDialogMovesTicksAndAppliesOnlyOnOk)
         list->item(3)->setCheckState(Qt::Unchecked); // KOD
         dlg.cancelButton()->click();
     }
-    EXPECT_EQ(shownFields(), (QStringList{QStringLiteral("NAZEV"), QStringLiteral("CENA"), QStringLiteral("S"),
-                                          QStringLiteral("KOD")}));
+    EXPECT_EQ(shownFields(), (QStringList{QStringLiteral("NAZEV"), QStringLiteral("CENA"),
+                                          QStringLiteral("S"), QStringLiteral("KOD")}));
     {
         Tgridcolumn_setup dlg(grid.get());
         QListWidget *list = dlg.list();
         list->setCurrentRow(3);
         dlg.speedButtonUp()->click();
-        dlg.speedButtonUp()->click(); // KOD now second
+        dlg.speedButtonUp()->click();                // KOD now second
         list->item(0)->setCheckState(Qt::Unchecked); // Položka
         dlg.okButton()->click();
         EXPECT_EQ(dlg.result(), QDialog::Accepted);
     }
-    EXPECT_EQ(shownFields(), (QStringList{QStringLiteral("KOD"), QStringLiteral("CENA"), QStringLiteral("S")}));
+    EXPECT_EQ(shownFields(),
+              (QStringList{QStringLiteral("KOD"), QStringLiteral("CENA"), QStringLiteral("S")}));
     EXPECT_EQ(grid->columnField(0), QStringLiteral("NAZEV"));
     EXPECT_FALSE(grid->isColumnVisible(0));
 }
@@ -240,7 +247,8 @@ TEST_F(GridTest, TitleClicksSortAlternatingAndKeepTheRow)
     EXPECT_EQ(model->sqlLines().last(), QStringLiteral(" ORDER BY NA_OBJ"));
     EXPECT_EQ(model->sqlLines().size(), 2);
     // A calculated field without an SQL name does not sort.
-    model->addCalculatedField(QStringLiteral("x"), QStringLiteral("X"), [](const QueryModel &, int) { return 1; });
+    model->addCalculatedField(QStringLiteral("x"), QStringLiteral("X"),
+                              [](const QueryModel &, int) { return 1; });
     EXPECT_FALSE(sorter.titleClick(QStringLiteral("x")));
     EXPECT_EQ(model->sqlLines().last(), QStringLiteral(" ORDER BY NA_OBJ"));
 }
@@ -312,8 +320,9 @@ TEST_F(GridTest, FinderEditSearchesScrollsTheFoundRowToTheTopAndPassesEnterOn)
     finder->setGridStartCode(33); // a blank typed in the grid stays there
     window.show();
     // Room for one row only, so that the found row can become the top one.
-    g->setGeometry(0, 0, 300, g->horizontalHeader()->sizeHint().height() +
-                                  g->verticalHeader()->defaultSectionSize() + 2 * g->frameWidth());
+    g->setGeometry(0, 0, 300,
+                   g->horizontalHeader()->sizeHint().height() + g->verticalHeader()->defaultSectionSize() +
+                       2 * g->frameWidth());
     next->move(0, 100);
     QApplication::setActiveWindow(&window);
     g->setFocus();
@@ -326,6 +335,24 @@ TEST_F(GridTest, FinderEditSearchesScrollsTheFoundRowToTheTopAndPassesEnterOn)
     QTest::keyClick(finder, Qt::Key_Return);
     EXPECT_TRUE(next->hasFocus());
     EXPECT_EQ(finder->text(), QStringLiteral("c"));
+}
+
+TEST(EvaluateExpression, ArithmeticWithEitherDecimalPoint)
+{
+    const struct {
+        const char *text;
+        bool ok;
+        double value;
+    } cases[] = {
+        {"1+2*3", true, 7},       {"(1+2)*3", true, 9}, {"-2.5*-2", true, 5}, {"10/4", true, 2.5},
+        {" 1,5 + 0.5 ", true, 2}, {"1/0", false, 0},    {"2*(3", false, 0},   {"abc", false, 0},
+        {"", false, 0},           {"1 2", false, 0},
+    };
+    for (const auto &c : cases) {
+        bool ok = !c.ok;
+        EXPECT_EQ(EvaluateExpression(QString::fromUtf8(c.text), &ok), c.value) << c.text;
+        EXPECT_EQ(ok, c.ok) << c.text;
+    }
 }
 
 } // namespace

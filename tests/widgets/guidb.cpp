@@ -6,9 +6,11 @@
 #include <QFile>
 #include <stdexcept>
 
-namespace guitest {
+namespace guitest
+{
 
-namespace {
+namespace
+{
 
 class SilentFeedback : public db::UpgradeFeedback
 {
@@ -25,7 +27,8 @@ public:
 void MakeShareable(const QString &path)
 {
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                                    QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther);
+                                    QFileDevice::WriteGroup | QFileDevice::ReadOther |
+                                    QFileDevice::WriteOther);
 }
 
 // A database at the program's schema version, made once per test program by

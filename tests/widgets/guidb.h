@@ -9,7 +9,8 @@
 #include <QString>
 #include <memory>
 
-namespace guitest {
+namespace guitest
+{
 
 class TestDb
 {

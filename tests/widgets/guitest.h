@@ -8,7 +8,8 @@
 #include <QString>
 #include <QStringList>
 
-namespace guitest {
+namespace guitest
+{
 
 struct Message {
     MessageKind kind;

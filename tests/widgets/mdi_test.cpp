@@ -6,7 +6,8 @@
 #include <QMdiArea>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 class BaseForm : public QWidget
 {
@@ -30,8 +31,8 @@ TEST(ShowMDIForm, FindsTheOpenWindowOfTheClassRestoresItAndMakesNoSecond)
         ++made;
         return new DerivedForm;
     };
-    BaseForm *first = ShowMDIForm<BaseForm>(area, QStringLiteral("Zboží"), true,
-                                            std::function<BaseForm *()>(makeDerived));
+    BaseForm *first =
+        ShowMDIForm<BaseForm>(area, QStringLiteral("Zboží"), true, std::function<BaseForm *()>(makeDerived));
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->windowTitle(), QStringLiteral("Zboží"));
     EXPECT_EQ(made, 1);
@@ -72,10 +73,10 @@ TEST(ShowMDIForm, AWindowThatAsksForMaximisedOpensMaximised)
     area.resize(600, 400);
     area.show();
     QWidget *w = ShowMDIForm<QWidget>(&area, QString(), true, std::function<QWidget *()>([] {
-                                          auto *form = new QWidget;
-                                          form->setWindowState(Qt::WindowMaximized);
-                                          return form;
-                                      }));
+        auto *form = new QWidget;
+        form->setWindowState(Qt::WindowMaximized);
+        return form;
+    }));
     EXPECT_TRUE(MdiSubWindowOf(w)->isMaximized());
 }
 

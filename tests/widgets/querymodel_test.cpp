@@ -16,7 +16,8 @@
 
 using testsupport::DbMode;
 
-namespace {
+namespace
+{
 
 // One database per mode for the whole program: a table of 100000 rows takes a moment to make.
 guitest::TestDb &SharedDb(DbMode mode)
@@ -64,7 +65,8 @@ protected:
 TEST_P(QueryModelTest, LargeListOpensWithTheFirstBatchAndFetchesOnDemand)
 {
     QueryModel model(*tr);
-    model.setSql(QStringList{QStringLiteral("select ID, NAZEV, CENA from BIG"), QStringLiteral(" order by ID")});
+    model.setSql(
+        QStringList{QStringLiteral("select ID, NAZEV, CENA from BIG"), QStringLiteral(" order by ID")});
     model.setFetchBatch(200);
     {
         // The tester walks every row after each change: it watches the opening
@@ -112,7 +114,8 @@ TEST_P(QueryModelTest, ReopenKeepsTheCurrentRowByItsKey)
 TEST_P(QueryModelTest, SortingReplacesTheOrderLineAndKeepsTheRow)
 {
     QueryModel model(*tr);
-    model.setSql(QStringList{QStringLiteral("select ID, NAZEV, POCET from SMALL"), QStringLiteral(" order by ID")});
+    model.setSql(
+        QStringList{QStringLiteral("select ID, NAZEV, POCET from SMALL"), QStringLiteral(" order by ID")});
     model.setKeyField(QStringLiteral("ID"));
     model.open();
     model.locate(QStringLiteral("ID"), 2);
@@ -143,10 +146,12 @@ TEST_P(QueryModelTest, IncrementalSearchAndLocateIgnoreCaseAndType)
 TEST_P(QueryModelTest, DisplayTextsCalculatedFieldsAndStyles)
 {
     QueryModel model(*tr);
-    model.setSql(QStringLiteral("select ID, CENA, DATUM, cast(null as varchar(5)) PRAZDNE, FLAG from BIG where ID <= 3"
-                                " order by ID"));
-    model.addCalculatedField(QStringLiteral("dvojnasobek"), QStringLiteral("Dvakrát"),
-                             [](const QueryModel &m, int row) { return m.value(row, QStringLiteral("CENA")).toDouble() * 2; });
+    model.setSql(
+        QStringLiteral("select ID, CENA, DATUM, cast(null as varchar(5)) PRAZDNE, FLAG from BIG where ID <= 3"
+                       " order by ID"));
+    model.addCalculatedField(
+        QStringLiteral("dvojnasobek"), QStringLiteral("Dvakrát"),
+        [](const QueryModel &m, int row) { return m.value(row, QStringLiteral("CENA")).toDouble() * 2; });
     model.setFieldLabel(QStringLiteral("CENA"), QStringLiteral("Cena"));
     model.setCellStyleHook([](const QueryModel &m, int row, int, bool selected, CellStyle &s) {
         if (m.value(row, QStringLiteral("FLAG")).toInt() == 1) {
@@ -183,8 +188,14 @@ TEST_P(QueryModelTest, EditingRunsTheStatementsAndRereadsTheRow)
         QStringLiteral("select ID, NAZEV, POCET * 10 POCET from SMALL where ID = :ID"),
     });
     int posts = 0, deletes = 0;
-    model.afterPost = [&](QueryModel &) { ++posts; tr->commitRetaining(); };
-    model.afterDelete = [&](QueryModel &) { ++deletes; tr->commitRetaining(); };
+    model.afterPost = [&](QueryModel &) {
+        ++posts;
+        tr->commitRetaining();
+    };
+    model.afterDelete = [&](QueryModel &) {
+        ++deletes;
+        tr->commitRetaining();
+    };
     model.open();
 
     // Update by the old key; the refresh statement's values come back.
@@ -195,7 +206,8 @@ TEST_P(QueryModelTest, EditingRunsTheStatementsAndRereadsTheRow)
     model.post();
     EXPECT_EQ(model.state(), QueryModel::State::Browse);
     EXPECT_EQ(model.currentValue(QStringLiteral("POCET")).toInt(), 70);
-    EXPECT_EQ(db->scalar(QStringLiteral("select NAZEV from SMALL where ID = 20")).toString(), QStringLiteral("Kakao"));
+    EXPECT_EQ(db->scalar(QStringLiteral("select NAZEV from SMALL where ID = 20")).toString(),
+              QStringLiteral("Kakao"));
 
     // Insert takes its key from the generator; cancel drops the row.
     const int before = model.rowCount();
@@ -241,8 +253,8 @@ TEST_P(QueryModelTest, CopyToStringsAndClipboard)
     EXPECT_EQ(lines, QStringList{QStringLiteral("old")});
     model.open();
     model.setCurrentRow(1);
-    DataSetToStrings(&model, SplitFieldList(QStringLiteral("NAZEV;ID;NEEXISTUJE")), QStringLiteral(";"), 1, lines,
-                     HeaderFieldNames);
+    DataSetToStrings(&model, SplitFieldList(QStringLiteral("NAZEV;ID;NEEXISTUJE")), QStringLiteral(";"), 1,
+                     lines, HeaderFieldNames);
     EXPECT_EQ(lines, (QStringList{QStringLiteral("NAZEV;ID"), QStringLiteral("čokoláda;2")}));
     DataSetToStrings(&model, {}, QString(), -1, lines, 0);
     EXPECT_EQ(lines, (QStringList{QStringLiteral("2\tčokoláda\t7"), QStringLiteral("3\tAnanas\t1")}));
@@ -250,7 +262,8 @@ TEST_P(QueryModelTest, CopyToStringsAndClipboard)
 
     DataGrid grid(QStringLiteral("DBGrid1"));
     grid.setDataModel(&model);
-    grid.setColumns({{QStringLiteral("POCET"), -1, true}, {QStringLiteral("ID"), -1, false},
+    grid.setColumns({{QStringLiteral("POCET"), -1, true},
+                     {QStringLiteral("ID"), -1, false},
                      {QStringLiteral("NAZEV"), -1, true}});
     GridToClipboard(&grid);
     EXPECT_EQ(QApplication::clipboard()->text(),
