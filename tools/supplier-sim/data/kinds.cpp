@@ -3,6 +3,7 @@
 // of the configuration sets its size; see simdata.h).
 #include "tools/supplier-sim/data/simdocuments.h"
 #include "tools/supplier-sim/data/simorders.h"
+#include "tools/supplier-sim/data/simworld.h"
 #include "tools/supplier-sim/handlers.h"
 
 #include <QJsonObject>
@@ -10,20 +11,6 @@
 
 namespace
 {
-
-struct SimWorld {
-    std::optional<SimDataSet> data;
-};
-
-// The data set, generated on first use. Callers hold the context's mutex.
-SimDataSet &world(SimContext &context)
-{
-    SimWorld &w = context.State<SimWorld>("orbelin.data");
-    if (!w.data)
-        w.data = GenerateSimData(
-            SimDataOptions::FromJson(context.Config().json.value(QLatin1String("data")).toObject()));
-    return *w.data;
-}
 
 QString parameter(const SimRequest &request, const char *name)
 {
@@ -38,7 +25,7 @@ QString parameter(const SimRequest &request, const char *name)
 template <class F> SimReply withWorld(const SimRequest &request, F make)
 {
     std::lock_guard<std::recursive_mutex> lock(request.context.Mutex());
-    return make(world(request.context));
+    return make(SimWorldData(request.context));
 }
 
 // A data kind whose document depends only on the data set.
@@ -138,6 +125,19 @@ SimReply order(const SimRequest &request)
 }
 
 } // namespace
+
+SimDataSet &SimWorldData(SimContext &context)
+{
+    struct World {
+        std::optional<SimDataSet> data;
+    };
+    std::lock_guard<std::recursive_mutex> lock(context.Mutex());
+    World &w = context.State<World>("orbelin.data");
+    if (!w.data)
+        w.data = GenerateSimData(
+            SimDataOptions::FromJson(context.Config().json.value(QLatin1String("data")).toObject()));
+    return *w.data;
+}
 
 ORBELIN_SIM_HANDLER(priceList, {7, SimTakes::MessageOnly, &plain<SimPriceListDocument>});
 ORBELIN_SIM_HANDLER(catalogue, {10, SimTakes::MessageOnly, &catalogue});
