@@ -13,7 +13,8 @@
 
 #include <QFileInfo>
 
-namespace {
+namespace
+{
 
 int runInitDb(const QStringList &args, QTextStream &out, QTextStream &err)
 {

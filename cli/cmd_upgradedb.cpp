@@ -11,7 +11,8 @@
 
 #include <QFileInfo>
 
-namespace {
+namespace
+{
 
 const char kUsage[] = "usage: orbelin upgrade-db NAME [--ignore-errors | --stop-on-error]\n";
 
@@ -57,7 +58,8 @@ int runUpgradeDb(const QStringList &args, QTextStream &out, QTextStream &err)
     case db::UpgradeResult::Failed:
         out << "  the upgrade failed; the database keeps what was committed before the failure\n";
         if (report.error.contains(QLatin1String("UDR module not loaded")))
-            err << "orbelin upgrade-db: the password hash module liborbelin_pwd.so is not installed where the "
+            err << "orbelin upgrade-db: the password hash module liborbelin_pwd.so is not installed where "
+                   "the "
                    "database engine loads UDR modules (scripts/install-udr)\n";
         return 1;
     }
@@ -66,6 +68,6 @@ int runUpgradeDb(const QStringList &args, QTextStream &out, QTextStream &err)
 
 } // namespace
 
-ORBELIN_CLI_COMMAND(upgradeDb, {"upgrade-db", "upgrade-db NAME [--ignore-errors]",
-                                "bring a database to the program's schema version; prints the versions",
-                                &runUpgradeDb});
+ORBELIN_CLI_COMMAND(upgradeDb,
+                    {"upgrade-db", "upgrade-db NAME [--ignore-errors]",
+                     "bring a database to the program's schema version; prints the versions", &runUpgradeDb});

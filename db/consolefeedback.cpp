@@ -1,6 +1,7 @@
 #include "db/consolefeedback.h"
 
-db::ConsoleUpgradeFeedback::ConsoleUpgradeFeedback(QTextStream &in, QTextStream &out, QTextStream &err, Answer answer)
+db::ConsoleUpgradeFeedback::ConsoleUpgradeFeedback(QTextStream &in, QTextStream &out, QTextStream &err,
+                                                   Answer answer)
     : m_in(in), m_out(out), m_err(err), m_answer(answer)
 {
 }

@@ -6,7 +6,8 @@
 
 #include <QTextStream>
 
-namespace db {
+namespace db
+{
 
 class ConsoleUpgradeFeedback : public UpgradeFeedback
 {

@@ -11,11 +11,13 @@
 
 #include <QString>
 
-namespace fb {
+namespace fb
+{
 class Transaction;
 } // namespace fb
 
-namespace db {
+namespace db
+{
 
 // Sets the password of local user id (bound parameter; the database hashes
 // it). An empty password changes nothing. Returns false when there is no such

@@ -8,7 +8,8 @@
 #include <QString>
 #include <QStringList>
 
-namespace db {
+namespace db
+{
 
 // The script as compiled in (UTF-8 text of db/schema.sql).
 const char *SchemaScriptText();

@@ -8,7 +8,8 @@
 
 int db::GetDbVersion(fb::Transaction &tr)
 {
-    fb::Statement q(tr, QStringLiteral("select count(*) poc from rdb$relations r where r.rdb$relation_name='VERSIONS'"));
+    fb::Statement q(
+        tr, QStringLiteral("select count(*) poc from rdb$relations r where r.rdb$relation_name='VERSIONS'"));
     q.execute();
     const int poc = q.fetch() ? q.field("poc").toInt() : 0;
     q.close();
@@ -37,8 +38,8 @@ db::UpgradeReport db::UpgradeDatabase(fb::Database &database, fb::Transaction &t
     runner.setTerminator(QStringLiteral(";"));
     runner.setScript(UpgradeScriptFor(script, report.before, target));
     runner.setErrorHandler([&feedback](const fb::Error &, const QString &sqlText, int) {
-        const QString question = QStringLiteral("Došlo k chybě při updgradu DB!\r\r") + sqlText
-                                 + QStringLiteral("\r\r") + QStringLiteral("Ignorovat?");
+        const QString question = QStringLiteral("Došlo k chybě při updgradu DB!\r\r") + sqlText +
+                                 QStringLiteral("\r\r") + QStringLiteral("Ignorovat?");
         return feedback.askIgnoreError(question) ? fb::ScriptRunner::ErrorAction::Ignore
                                                  : fb::ScriptRunner::ErrorAction::Stop;
     });

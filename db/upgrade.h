@@ -15,12 +15,14 @@
 #include <QString>
 #include <QStringList>
 
-namespace fb {
+namespace fb
+{
 class Database;
 class Transaction;
 } // namespace fb
 
-namespace db {
+namespace db
+{
 
 // The database's schema version: the highest VER in VERSIONS, 0 when the
 // table does not exist (or holds no row). Runs on tr, which stays active.
@@ -53,7 +55,7 @@ struct UpgradeReport {
     UpgradeResult result = UpgradeResult::UpToDate;
     int before = 0; // GetDbVersion() before
     int target = 0;
-    QString error;  // the text shown when Failed
+    QString error; // the text shown when Failed
 };
 
 // Runs the sections of script above the database's version, then records

@@ -24,7 +24,8 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
-namespace {
+namespace
+{
 
 QTextStream out(stdout);
 
@@ -90,7 +91,8 @@ int main(int argc, char **argv)
     if (dir.isEmpty()) {
         dir = tmp.path();
         QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                       QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
+                                       QFileDevice::ReadOther | QFileDevice::WriteOther |
+                                       QFileDevice::ExeOther);
     }
     const QString file = dir + QStringLiteral("/bench.fdb");
     QFile::remove(file);
@@ -128,7 +130,8 @@ int main(int argc, char **argv)
         t.restart();
         tr.executeImmediate(QStringLiteral("UPDATE ZBOZI SET ZMENENO_VOLNO=0 WHERE ZMENENO_VOLNO=1"));
         {
-            fb::Statement st(tr, QStringLiteral("UPDATE ZBOZI SET VOLNO=:volno, ZMENENO_VOLNO=1 WHERE KOD_ZBO=:kod_zbo"));
+            fb::Statement st(
+                tr, QStringLiteral("UPDATE ZBOZI SET VOLNO=:volno, ZMENENO_VOLNO=1 WHERE KOD_ZBO=:kod_zbo"));
             fb::Param volno = st.param("volno");
             fb::Param kod = st.param("kod_zbo");
             for (int i = 1; i <= cards; i += 2) {
@@ -144,17 +147,18 @@ int main(int argc, char **argv)
         t.restart();
         int rows = 0;
         {
-            fb::Statement q(tr, QStringLiteral(
-                                    "select AKTIVA, BALENI1, CENA, CENA_DPH, DRUH_ID, KOD_CEN, KOD_CSK, KOD_DPH, "
-                                    "KOD_OBJTYP, KOD_VYR, KOD_PRI, MA_RABAT,KOD_ZBO, NAZEV, SKLADEM, VOLNE, VOLNO, "
-                                    "ZMENENO, KOD_DPH_ACTUAL, CENA_DPH_OWN,\n"
-                                    "(select c.cena from  CENIK C where C.kod_zbo=z.kod_zbo and c.user_remote_id=1) "
-                                    "CENA_NAKUP, \n"
-                                    "(select co.na_objednavku from  CIS_OBJTYP CO where z.kod_objtyp=co.KOD_OBJTYP) "
-                                    "NA_OBJEDNAVKU\n"
-                                    "from ZBOZI Z\n"
-                                    "join cis_druh cd on z.druh_id=cd.id and z.aktiva=1 and z.volne>=:volne\n"
-                                    " order by nazev"));
+            fb::Statement q(
+                tr, QStringLiteral(
+                        "select AKTIVA, BALENI1, CENA, CENA_DPH, DRUH_ID, KOD_CEN, KOD_CSK, KOD_DPH, "
+                        "KOD_OBJTYP, KOD_VYR, KOD_PRI, MA_RABAT,KOD_ZBO, NAZEV, SKLADEM, VOLNE, VOLNO, "
+                        "ZMENENO, KOD_DPH_ACTUAL, CENA_DPH_OWN,\n"
+                        "(select c.cena from  CENIK C where C.kod_zbo=z.kod_zbo and c.user_remote_id=1) "
+                        "CENA_NAKUP, \n"
+                        "(select co.na_objednavku from  CIS_OBJTYP CO where z.kod_objtyp=co.KOD_OBJTYP) "
+                        "NA_OBJEDNAVKU\n"
+                        "from ZBOZI Z\n"
+                        "join cis_druh cd on z.druh_id=cd.id and z.aktiva=1 and z.volne>=:volne\n"
+                        " order by nazev"));
             q.param("volne").setInt(1);
             q.execute();
             while (q.fetch())

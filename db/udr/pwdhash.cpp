@@ -12,13 +12,16 @@
 
 #define FB_UDR_STATUS_TYPE ::Firebird::ThrowStatusWrapper
 
+// ibase.h defines FB_DLL_EXPORT, which the entry point macro needs.
 #include <ibase.h>
+
 #include <firebird/UdrCppEngine.h>
 #include <sodium.h>
 
 #include <cstring>
 
-namespace {
+namespace
+{
 
 // Desktop login: one check per login, a few tenths of a second at most.
 // libsodium's "interactive" limits: 2 passes over 64 MiB. LOGIN (db/schema.sql)
@@ -47,6 +50,8 @@ void ensureSodium(FB_UDR_STATUS_TYPE *status)
 
 } // namespace
 
+// The UDR macros open classes and functions: keep their own layout.
+// clang-format off
 FB_UDR_BEGIN_FUNCTION(pwd_hash)
     FB_UDR_MESSAGE(InMessage, (FB_INTL_VARCHAR(1020, 4), pwd));
     FB_UDR_MESSAGE(OutMessage, (FB_VARCHAR(128), hash));
@@ -91,3 +96,4 @@ FB_UDR_BEGIN_FUNCTION(pwd_verify)
 FB_UDR_END_FUNCTION
 
 FB_UDR_IMPLEMENT_ENTRY_POINT
+// clang-format on

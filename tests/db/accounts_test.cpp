@@ -4,7 +4,8 @@
 #include "db/localusers.h"
 #include "tests/db/dbtestsupport.h"
 
-namespace {
+namespace
+{
 
 class DbAccounts : public dbtest::SchemaTest
 {
@@ -34,22 +35,27 @@ protected:
         tr->commit();
         return r;
     }
-    QString storedHash(int id) { return scalar(QStringLiteral("select heslo from user_local where id = %1").arg(id)).toString(); }
+    QString storedHash(int id)
+    {
+        return scalar(QStringLiteral("select heslo from user_local where id = %1").arg(id)).toString();
+    }
 
     // An account with a local user, as the accounts window makes them.
     int addAccountWithUser(const QString &login, const QString &password)
     {
         const int ru = int(fb::NextGeneratorValue(*tr, QStringLiteral("GEN_USER_REMOTE_ID")));
-        fb::Statement ins(*tr, QStringLiteral("insert into user_remote (heslo, id, login, online_url, remote_port, "
-                                              "remote_server) values (:h, :id, :l, '', 4000, 'srv')"));
+        fb::Statement ins(
+            *tr, QStringLiteral("insert into user_remote (heslo, id, login, online_url, remote_port, "
+                                "remote_server) values (:h, :id, :l, '', 4000, 'srv')"));
         ins.param("h").setText(QStringLiteral("remote-secret"));
         ins.param("id").setInt(ru);
         ins.param("l").setText(QStringLiteral("acc-") + login);
         ins.execute();
         const int lu = int(fb::NextGeneratorValue(*tr, QStringLiteral("GEN_USER_LOCAL_ID")));
-        fb::Statement ul(*tr, QStringLiteral("insert into user_local (id, login, heslo, remote_user_id, jmeno, "
-                                             "procento, min_expir, neevidovat) values (:id, :l, :h, :ru, 'Jméno Č', "
-                                             "12.5, 30, 1)"));
+        fb::Statement ul(
+            *tr, QStringLiteral("insert into user_local (id, login, heslo, remote_user_id, jmeno, "
+                                "procento, min_expir, neevidovat) values (:id, :l, :h, :ru, 'Jméno Č', "
+                                "12.5, 30, 1)"));
         ul.param("id").setInt(lu);
         ul.param("l").setText(login);
         ul.param("h").setText(password);
@@ -133,7 +139,9 @@ TEST_P(DbAccounts, PasswordChangesOnlyWhenANewOneIsWritten)
     // The accounts window writes every column back: the hash it read, an
     // empty field or NULL keep the password.
     for (const QString &value : {before, QString(), QStringLiteral("")}) {
-        fb::Statement upd(*tr, QStringLiteral("update user_local set login = :l, heslo = :h, jmeno = 'Petr' where id = :id"));
+        fb::Statement upd(
+            *tr,
+            QStringLiteral("update user_local set login = :l, heslo = :h, jmeno = 'Petr' where id = :id"));
         upd.param("l").setText(QStringLiteral("petr"));
         if (value.isNull())
             upd.param("h").setNull();
@@ -175,7 +183,8 @@ TEST_P(DbAccounts, LoginRenewsAHashMadeWithWeakerParameters)
     EXPECT_EQ(storedHash(id), weak); // only a proven password renews it
     EXPECT_EQ(login(QStringLiteral("stary"), QStringLiteral("staré heslo")).loged, 1);
     const QString renewed = storedHash(id);
-    EXPECT_TRUE(renewed.startsWith(QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$"))) << renewed.toStdString();
+    EXPECT_TRUE(renewed.startsWith(QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$")))
+        << renewed.toStdString();
     EXPECT_EQ(login(QStringLiteral("stary"), QStringLiteral("staré heslo")).loged, 1);
     EXPECT_EQ(storedHash(id), renewed); // up to date: left alone
 }
@@ -183,7 +192,8 @@ TEST_P(DbAccounts, LoginRenewsAHashMadeWithWeakerParameters)
 TEST_P(DbAccounts, DuplicateLocalLoginIsRefused)
 {
     addAccountWithUser(QStringLiteral("eva"), QStringLiteral("x"));
-    EXPECT_THROW(exec({QStringLiteral("insert into user_local (login, remote_user_id) values ('eva', 1)")}), fb::Error);
+    EXPECT_THROW(exec({QStringLiteral("insert into user_local (login, remote_user_id) values ('eva', 1)")}),
+                 fb::Error);
     tr->rollback();
 }
 
@@ -216,8 +226,9 @@ TEST_P(DbAccounts, NewAccountGetsDefaultsAndBookkeepingRows)
     // Exactly the six columns the accounts window inserts.
     exec({QStringLiteral("insert into user_remote (heslo, id, login, online_url, remote_port, remote_server) "
                          "values ('h', 50, 'nový', 'http://portal/', 4000, 'server')"),
-          QStringLiteral("insert into user_local (id, login, heslo, remote_user_id, jmeno, procento, min_expir, "
-                         "neevidovat) values (50, 'nova', null, 50, 'Nová', null, null, null)")});
+          QStringLiteral(
+              "insert into user_local (id, login, heslo, remote_user_id, jmeno, procento, min_expir, "
+              "neevidovat) values (50, 'nova', null, 50, 'Nová', null, null, null)")});
     EXPECT_EQ(count(QStringLiteral("select first_akt from user_remote where id = 50")), 0);
     EXPECT_EQ(count(QStringLiteral("select op from user_remote where id = 50")), 1);
     EXPECT_EQ(count(QStringLiteral("select vychozi from user_remote where id = 50")), 0);
@@ -237,20 +248,23 @@ TEST_P(DbAccounts, NewAccountGetsDefaultsAndBookkeepingRows)
         return v;
     };
     EXPECT_TRUE(remoteDate(50, 3).isNull());
-    exec({QStringLiteral("UPDATE AKTUALIZACE SET DATUM_LOCAL='now', DATUM_REMOTE='%1' WHERE ID_CIS_AKT=%2 and ID_UR=%3")
+    exec({QStringLiteral(
+              "UPDATE AKTUALIZACE SET DATUM_LOCAL='now', DATUM_REMOTE='%1' WHERE ID_CIS_AKT=%2 and ID_UR=%3")
               .arg(QStringLiteral("16.12.2026 09:15:00"))
               .arg(3)
               .arg(50)});
     EXPECT_EQ(remoteDate(50, 3).toDateTime(), QDateTime(QDate(2026, 12, 16), QTime(9, 15)));
     EXPECT_TRUE(remoteDate(1, 3).isNull());
-    exec({QStringLiteral("UPDATE AKTUALIZACE SET DATUM_LOCAL='now', DATUM_REMOTE='%1' WHERE ID_CIS_AKT in (%2)")
+    exec({QStringLiteral(
+              "UPDATE AKTUALIZACE SET DATUM_LOCAL='now', DATUM_REMOTE='%1' WHERE ID_CIS_AKT in (%2)")
               .arg(QStringLiteral("01.02.2026"), QStringLiteral("1,7"))});
     EXPECT_EQ(remoteDate(1, 7).toDateTime(), QDateTime(QDate(2026, 2, 1), QTime(0, 0)));
     EXPECT_EQ(remoteDate(50, 1).toDateTime(), QDateTime(QDate(2026, 2, 1), QTime(0, 0)));
 
     exec({QStringLiteral("delete from aktualizace where id_ur = 50 and id_cis_akt = 4")});
     EXPECT_TRUE(remoteDate(50, 4).isNull());
-    EXPECT_EQ(count(QStringLiteral("select count(*) from aktualizace where id_ur = 50 and id_cis_akt = 4")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from aktualizace where id_ur = 50 and id_cis_akt = 4")),
+              1);
     // An account that does not exist gets no row, and no error.
     EXPECT_TRUE(remoteDate(999, 4).isNull());
     EXPECT_EQ(count(QStringLiteral("select count(*) from aktualizace where id_ur = 999")), 0);
@@ -274,10 +288,11 @@ TEST_P(DbAccounts, NewAccountGetsDefaultsAndBookkeepingRows)
 TEST_P(DbAccounts, UserDataUpdateAndConnectionData)
 {
     fb::StoredProc u(*tr, QStringLiteral("USER_REMOTE_U"));
-    const QStringList inputs = {QStringLiteral("ID"),    QStringLiteral("OP"),     QStringLiteral("NAZEV"),
-                                QStringLiteral("MESTO"), QStringLiteral("ULICE"),  QStringLiteral("PSC"),
-                                QStringLiteral("TEL1"),  QStringLiteral("EMAIL"),  QStringLiteral("VIP_IN"),
-                                QStringLiteral("VIP_OUT"), QStringLiteral("VIP_CHANGE")};
+    const QStringList inputs = {
+        QStringLiteral("ID"),      QStringLiteral("OP"),        QStringLiteral("NAZEV"),
+        QStringLiteral("MESTO"),   QStringLiteral("ULICE"),     QStringLiteral("PSC"),
+        QStringLiteral("TEL1"),    QStringLiteral("EMAIL"),     QStringLiteral("VIP_IN"),
+        QStringLiteral("VIP_OUT"), QStringLiteral("VIP_CHANGE")};
     u.prepare();
     EXPECT_EQ(u.inputNames(), inputs);
     u.param("ID").setInt(1);
@@ -295,8 +310,9 @@ TEST_P(DbAccounts, UserDataUpdateAndConnectionData)
     EXPECT_EQ(scalar(QStringLiteral("select nazev from user_remote where id = 1")).toString(),
               QStringLiteral("Drogerie Šťastná"));
 
-    exec({QStringLiteral("update user_remote set login = 'zak', heslo = 'Heslo ř', remote_server = 'h.example', "
-                         "remote_port = 4001, online_url = 'https://portal/' where id = 1")});
+    exec({QStringLiteral(
+        "update user_remote set login = 'zak', heslo = 'Heslo ř', remote_server = 'h.example', "
+        "remote_port = 4001, online_url = 'https://portal/' where id = 1")});
     fb::StoredProc lh(*tr, QStringLiteral("USER_REMOTE_S_LH"));
     lh.param("ID").setInt(1);
     lh.execute();

@@ -6,7 +6,8 @@
 #include <QByteArray>
 #include <QDate>
 
-namespace {
+namespace
+{
 
 class DbCatalogue : public dbtest::SchemaTest
 {
@@ -65,11 +66,13 @@ TEST_P(DbCatalogue, CardInsertThenUpdate)
     EXPECT_TRUE(scalar(QStringLiteral("select foto from zbozi where kod_zbo = 10")).isNull());
     EXPECT_EQ(scalar(QStringLiteral("select nazev from zbozi where kod_zbo = 10")).toString(),
               QStringLiteral("Žluťoučký kůň 2kg"));
-    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("select cena_dph from zbozi where kod_zbo = 10")).toDouble(), 224.0);
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("select cena_dph from zbozi where kod_zbo = 10")).toDouble(),
+                     224.0);
     EXPECT_EQ(count(QStringLiteral("select skladem from zbozi where kod_zbo = 10")), 0);
     // The user's own values survive the update.
     EXPECT_EQ(count(QStringLiteral("select kod_dph_actual from zbozi where kod_zbo = 10")), 15);
-    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("select cena_dph_own from zbozi where kod_zbo = 10")).toDouble(), 99.0);
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("select cena_dph_own from zbozi where kod_zbo = 10")).toDouble(),
+                     99.0);
     // A new card starts with the catalogue VAT as the user's own rate.
     card(11, QStringLiteral("B"), 10.0, 21, 1);
     tr->commit();
@@ -89,7 +92,8 @@ TEST_P(DbCatalogue, StockRefreshZeroesGoodsMissingFromTheList)
     card(14, QStringLiteral("G14"), 1.0, 21, 0);
     tr->commit();
     exec({QStringLiteral("UPDATE ZBOZI SET ZMENENO_VOLNO=0 WHERE ZMENENO_VOLNO=1")});
-    fb::Statement st(*tr, QStringLiteral("UPDATE ZBOZI SET VOLNO=:volno, ZMENENO_VOLNO=1 WHERE KOD_ZBO=:kod_zbo"));
+    fb::Statement st(*tr,
+                     QStringLiteral("UPDATE ZBOZI SET VOLNO=:volno, ZMENENO_VOLNO=1 WHERE KOD_ZBO=:kod_zbo"));
     for (auto [kod, volno] : {std::pair{10, 3}, std::pair{11, 0}}) {
         st.param("volno").setInt(volno);
         st.param("kod_zbo").setInt(kod);
@@ -101,7 +105,10 @@ TEST_P(DbCatalogue, StockRefreshZeroesGoodsMissingFromTheList)
     q.execute();
     QStringList rows;
     while (q.fetch())
-        rows << QStringLiteral("%1:%2:%3").arg(q.field(0).toInt()).arg(q.field(1).toInt()).arg(q.field(2).toInt());
+        rows << QStringLiteral("%1:%2:%3")
+                    .arg(q.field(0).toInt())
+                    .arg(q.field(1).toInt())
+                    .arg(q.field(2).toInt());
     EXPECT_EQ(rows, (QStringList{QStringLiteral("10:3:1"), QStringLiteral("11:0:0"), QStringLiteral("12:0:0"),
                                  QStringLiteral("13:0:0"), QStringLiteral("14:0:0")}));
 }
@@ -126,8 +133,8 @@ TEST_P(DbCatalogue, CodeListsKindsTreeAndFavourites)
 
     // Tree: 1 (poradi 2) and 2 (poradi 1) at the top, 3 and 4 under 2, 5 under 3,
     // 6 under a parent that does not exist, 8 and 9 in a cycle.
-    for (auto [id, poradi] : {std::pair{1, 2}, std::pair{2, 1}, std::pair{3, 1}, std::pair{4, 2}, std::pair{5, 1},
-                              std::pair{6, 3}})
+    for (auto [id, poradi] : {std::pair{1, 2}, std::pair{2, 1}, std::pair{3, 1}, std::pair{4, 2},
+                              std::pair{5, 1}, std::pair{6, 3}})
         call(QStringLiteral("E_KATEGORIE_IU"), {id, QStringLiteral("K%1").arg(id), poradi});
     const int nodes[][2] = {{1, 0}, {2, 0}, {3, 2}, {4, 2}, {5, 3}, {6, 77}, {8, 9}, {9, 8}};
     for (const auto &n : nodes)
@@ -140,7 +147,9 @@ TEST_P(DbCatalogue, CodeListsKindsTreeAndFavourites)
     while (tree.fetch()) {
         EXPECT_GT(tree.field("IDKEY").toInt(), lastKey);
         lastKey = tree.field("IDKEY").toInt();
-        rows << QStringLiteral("%1@%2").arg(tree.field("ID_KAT_STROM").toInt()).arg(tree.field("DEPTH").toInt());
+        rows << QStringLiteral("%1@%2")
+                    .arg(tree.field("ID_KAT_STROM").toInt())
+                    .arg(tree.field("DEPTH").toInt());
     }
     tr->commit();
     EXPECT_EQ(rows, (QStringList{QStringLiteral("2@1"), QStringLiteral("3@2"), QStringLiteral("5@3"),
@@ -193,7 +202,8 @@ TEST_P(DbCatalogue, StatisticsReceivedTwiceKeepOneRowWithTheSecondValues)
 TEST_P(DbCatalogue, InvoicesUnpaidAmountAndDaysAfterDue)
 {
     const QDate today = QDate::currentDate();
-    auto invoice = [&](int id, double suma, double uhr, const QDate &spl, const QVariant &zapl, int dobropis = 0) {
+    auto invoice = [&](int id, double suma, double uhr, const QDate &spl, const QVariant &zapl,
+                       int dobropis = 0) {
         fb::StoredProc sp(*tr, QStringLiteral("FAKTURA_IU"));
         sp.param("ID_FAKTURA").setInt(id);
         sp.param("SUMA_DPH").setDouble(suma);
@@ -206,11 +216,11 @@ TEST_P(DbCatalogue, InvoicesUnpaidAmountAndDaysAfterDue)
         sp.param("USER_REMOTE_ID").setInt(1);
         sp.execute();
     };
-    invoice(1, 1210.0, 210.0, today.addDays(-7), QVariant());   // 7 days after due, unpaid
-    invoice(2, 1210.0, 0.0, today.addDays(-8), QVariant());     // 8 days after due
+    invoice(1, 1210.0, 210.0, today.addDays(-7), QVariant());                // 7 days after due, unpaid
+    invoice(2, 1210.0, 0.0, today.addDays(-8), QVariant());                  // 8 days after due
     invoice(3, 500.0, 500.0, today.addDays(-30), QDate(today.addDays(-29))); // paid
-    invoice(4, 100.0, 0.0, today.addDays(3), QVariant());       // not due yet
-    invoice(5, -50.0, 0.0, today.addDays(-20), QVariant(), 1);  // credit note
+    invoice(4, 100.0, 0.0, today.addDays(3), QVariant());                    // not due yet
+    invoice(5, -50.0, 0.0, today.addDays(-20), QVariant(), 1);               // credit note
     tr->commit();
 
     auto val = [&](int id, const char *col) {
@@ -247,13 +257,16 @@ TEST_P(DbCatalogue, DiscountsFollowTheirActionsAndMarkTheGoods)
         card(kod, QStringLiteral("G%1").arg(kod), 1.0, 21, 1);
     tr->commit();
     exec({QStringLiteral("DELETE FROM R_RABAT")});
-    call(QStringLiteral("R_RABAT_I"), {5, QStringLiteral("Akce léto"), QDate(2026, 6, 1), QDate(2026, 8, 31), 12});
+    call(QStringLiteral("R_RABAT_I"),
+         {5, QStringLiteral("Akce léto"), QDate(2026, 6, 1), QDate(2026, 8, 31), 12});
     call(QStringLiteral("R_ZA_I"), {51, 5, 10, 1.0});
     call(QStringLiteral("R_ZA_I"), {52, 5, 11, 0.5});
     call(QStringLiteral("R_CO_I"), {53, 5, 12, 1, QStringLiteral("zdarma")});
     call(QStringLiteral("RABATY_I"), {1, 12, QStringLiteral("Miska"), 10, 1});
     tr->commit();
-    auto maRabat = [&](int kod) { return count(QStringLiteral("select ma_rabat from zbozi where kod_zbo = %1").arg(kod)); };
+    auto maRabat = [&](int kod) {
+        return count(QStringLiteral("select ma_rabat from zbozi where kod_zbo = %1").arg(kod));
+    };
     EXPECT_EQ(maRabat(10), 1);
     EXPECT_EQ(maRabat(11), 1);
     EXPECT_EQ(maRabat(12), 1);
@@ -289,7 +302,8 @@ TEST_P(DbCatalogue, OrderedItemsReplacedAsAWhole)
 {
     auto item = [&](int id, int ur, const QVariant &expirace, const QVariant &datum) {
         fb::StoredProc sp(*tr, QStringLiteral("EVID_POL_I"));
-        const QVariantList v = {id, 900, 10, QStringLiteral("SARZE-1234567890"), expirace, 0, 1, 4, ur, datum};
+        const QVariantList v = {id, 900, 10,   QStringLiteral("SARZE-1234567890"), expirace, 0, 1,
+                                4,  ur,  datum};
         for (int i = 0; i < v.size(); ++i)
             sp.param(i).setValue(v[i]);
         sp.execute();
@@ -299,7 +313,8 @@ TEST_P(DbCatalogue, OrderedItemsReplacedAsAWhole)
     tr->commit();
     EXPECT_TRUE(scalar(QStringLiteral("select expirace from evid_pol where id = 1")).isNull());
     EXPECT_TRUE(scalar(QStringLiteral("select datum_obj from evid_pol where id = 1")).isNull());
-    EXPECT_EQ(scalar(QStringLiteral("select sarze from evid_pol where id = 1")).toString(), QStringLiteral("SARZE-1234"));
+    EXPECT_EQ(scalar(QStringLiteral("select sarze from evid_pol where id = 1")).toString(),
+              QStringLiteral("SARZE-1234"));
     exec({QStringLiteral("DELETE FROM EVID_POL")});
     EXPECT_EQ(count(QStringLiteral("select count(*) from evid_pol")), 0);
 }

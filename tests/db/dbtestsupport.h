@@ -13,12 +13,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
-#include <gtest/gtest.h>
 #include <cstdio>
+#include <gtest/gtest.h>
 #include <memory>
 #include <stdexcept>
 
-namespace dbtest {
+namespace dbtest
+{
 
 using testsupport::DbMode;
 
@@ -41,7 +42,8 @@ public:
 inline void MakeShareable(const QString &path)
 {
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                                    QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther);
+                                    QFileDevice::WriteGroup | QFileDevice::ReadOther |
+                                    QFileDevice::WriteOther);
 }
 
 // A database file at the program's schema version. Made once and kept in the
@@ -54,9 +56,11 @@ inline const QString &TemplateDatabase()
     if (!path.isEmpty())
         return path;
     const QByteArray digest =
-        QCryptographicHash::hash(QByteArray(db::SchemaScriptText()), QCryptographicHash::Sha256).toHex().left(16);
-    const QString shared = QDir::tempPath() + QStringLiteral("/orbelin-db-template-") + QString::fromLatin1(digest) +
-                           QStringLiteral(".fdb");
+        QCryptographicHash::hash(QByteArray(db::SchemaScriptText()), QCryptographicHash::Sha256)
+            .toHex()
+            .left(16);
+    const QString shared = QDir::tempPath() + QStringLiteral("/orbelin-db-template-") +
+                           QString::fromLatin1(digest) + QStringLiteral(".fdb");
     if (!QFile::exists(shared)) {
         const QString file = testsupport::ScratchFile(QStringLiteral("template.fdb"));
         fb::Database database;
@@ -72,7 +76,8 @@ inline const QString &TemplateDatabase()
         // Another test program may have made it meanwhile: the rename is atomic
         // and either copy is good.
         const QString part = shared + QStringLiteral(".") + QFileInfo(file).fileName();
-        if (!QFile::copy(file, part) || std::rename(part.toLocal8Bit().constData(), shared.toLocal8Bit().constData()) != 0)
+        if (!QFile::copy(file, part) ||
+            std::rename(part.toLocal8Bit().constData(), shared.toLocal8Bit().constData()) != 0)
             throw std::runtime_error("cannot store the template database " + shared.toStdString());
     }
     path = shared;
@@ -131,7 +136,7 @@ inline std::string ModeName(const ::testing::TestParamInfo<DbMode> &info)
 
 } // namespace dbtest
 
-#define DB_INSTANTIATE(suite)                                                                                      \
-    INSTANTIATE_TEST_SUITE_P(Modes, suite,                                                                         \
-                             ::testing::Values(::testsupport::DbMode::Embedded, ::testsupport::DbMode::Server),    \
-                             ::dbtest::ModeName)
+#define DB_INSTANTIATE(suite)                                                                                \
+    INSTANTIATE_TEST_SUITE_P(                                                                                \
+        Modes, suite, ::testing::Values(::testsupport::DbMode::Embedded, ::testsupport::DbMode::Server),     \
+        ::dbtest::ModeName)

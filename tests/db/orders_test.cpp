@@ -6,19 +6,25 @@
 #include <QDate>
 #include <map>
 
-namespace {
+namespace
+{
 
 // The editor's items query (one row per line), as it reads the reply rows.
 const char *kItemsQuery =
     "select "
     "  case when"
-    "   (OZ.POCET - invl (cast((select SUM(ozr.pocet) from obj_zbo_reply ozr where ozr.obj_zbo_id=oz.id) as integer),0)) > 0"
+    "   (OZ.POCET - invl (cast((select SUM(ozr.pocet) from obj_zbo_reply ozr where ozr.obj_zbo_id=oz.id) as "
+    "integer),0)) > 0"
     "    then 0 else 1 end all_obj ,"
     "Z.kod_zbo,Z.nazev, OZ.EVIDOVAT,OZ.POCET, OZ.OBJ_ID, OZ.ID,OZ.ID,OZ.CENA,OZ.CENA_KS,"
-    " invl (cast((select SUM(ozr.pocet) from obj_zbo_reply ozr where ozr.obj_zbo_id=oz.id) as integer),0) pocet_obj ,"
-    "  invl (cast((select SUM(ozr1.pocet) from obj_zbo_reply ozr1 where ozr1.obj_zbo_id=oz.id and ozr1.dluh=1) as integer),0) pocet_dluh ,"
-    "  invl (cast((select SUM(ozr2.pocet) from obj_zbo_reply ozr2 where ozr2.obj_zbo_id=oz.id and ozr2.rabat=1) as integer),0) pocet_rabat,"
-    "  invl (cast((select MIN(ozr3.expirace) from obj_zbo_reply ozr3 where ozr3.obj_zbo_id=oz.id and ozr3.dluh=0) - 'now' as integer),999999) min_expr"
+    " invl (cast((select SUM(ozr.pocet) from obj_zbo_reply ozr where ozr.obj_zbo_id=oz.id) as integer),0) "
+    "pocet_obj ,"
+    "  invl (cast((select SUM(ozr1.pocet) from obj_zbo_reply ozr1 where ozr1.obj_zbo_id=oz.id and "
+    "ozr1.dluh=1) as integer),0) pocet_dluh ,"
+    "  invl (cast((select SUM(ozr2.pocet) from obj_zbo_reply ozr2 where ozr2.obj_zbo_id=oz.id and "
+    "ozr2.rabat=1) as integer),0) pocet_rabat,"
+    "  invl (cast((select MIN(ozr3.expirace) from obj_zbo_reply ozr3 where ozr3.obj_zbo_id=oz.id and "
+    "ozr3.dluh=0) - 'now' as integer),999999) min_expr"
     " from OBJ_ZBO OZ JOIN ZBOZI Z on z.kod_zbo=oz.kod_zbo and obj_id=:obj_id"
     " order by 1,oz.id desc";
 
@@ -48,8 +54,9 @@ protected:
         // Goods 10..14 (10 has substitutes 13 in stock and 14 not), purchase
         // prices of account 1 for 10 and 11.
         for (int kod = 10; kod <= 14; ++kod)
-            exec({QStringLiteral("insert into zbozi (kod_zbo, nazev, kod_vyr, volno, cena, kod_dph, kod_cen, aktiva, "
-                                 "kod_csk, volne) values (%1, 'Zboží %1', 1, %2, %3, 21, 'A', 1, 'CS', 1)")
+            exec({QStringLiteral(
+                      "insert into zbozi (kod_zbo, nazev, kod_vyr, volno, cena, kod_dph, kod_cen, aktiva, "
+                      "kod_csk, volne) values (%1, 'Zboží %1', 1, %2, %3, 21, 'A', 1, 'CS', 1)")
                       .arg(kod)
                       .arg(kod == 14 ? 0 : 5)
                       .arg(kod * 10)});
@@ -163,7 +170,8 @@ protected:
     }
     int lineId(int order, int kod)
     {
-        return count(QStringLiteral("select id from obj_zbo where obj_id = %1 and kod_zbo = %2").arg(order).arg(kod));
+        return count(
+            QStringLiteral("select id from obj_zbo where obj_id = %1 and kod_zbo = %2").arg(order).arg(kod));
     }
     std::map<QString, QList<double>> sumar(int order)
     {
@@ -173,8 +181,9 @@ protected:
         q.param("ru_id").setInt(1);
         q.execute();
         while (q.fetch())
-            out[q.field("TEXT").toString()] = {q.field("S_KATALOG").toDouble(), q.field("S_KATALOG_DPH").toDouble(),
-                                               q.field("S_NAKUP").toDouble(), q.field("S_NAKUP_DPH").toDouble()};
+            out[q.field("TEXT").toString()] = {
+                q.field("S_KATALOG").toDouble(), q.field("S_KATALOG_DPH").toDouble(),
+                q.field("S_NAKUP").toDouble(), q.field("S_NAKUP_DPH").toDouble()};
         tr->commit();
         return out;
     }
@@ -220,11 +229,12 @@ TEST_P(DbOrders, NewOrderLinesPricesAndTotals)
     EXPECT_EQ(l[10].allObj, 0);
     EXPECT_EQ(testObjednavat(order), 1);
 
-    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("select (select sum(oz.cena_ks) from obj_zbo oz where oz.obj_id=o.id) cena "
-                                           "from objednavka o where id = %1")
-                                .arg(order))
-                         .toDouble(),
-                     520.0);
+    EXPECT_DOUBLE_EQ(
+        scalar(QStringLiteral("select (select sum(oz.cena_ks) from obj_zbo oz where oz.obj_id=o.id) cena "
+                              "from objednavka o where id = %1")
+                   .arg(order))
+            .toDouble(),
+        520.0);
     auto s = sumar(order);
     ASSERT_EQ(s.size(), 3u);
     EXPECT_DOUBLE_EQ(s[QStringLiteral("Objednáno")][0], 5 * 100.0 + 120.0);
@@ -240,16 +250,18 @@ TEST_P(DbOrders, NewOrderLinesPricesAndTotals)
     tr->rollback();
     EXPECT_THROW(add(order + 100, 10, 1), fb::Error);
     tr->rollback();
-    EXPECT_THROW(exec({QStringLiteral("update obj_zbo set pocet = -1 where obj_id = %1").arg(order)}), fb::Error);
+    EXPECT_THROW(exec({QStringLiteral("update obj_zbo set pocet = -1 where obj_id = %1").arg(order)}),
+                 fb::Error);
     tr->rollback();
     EXPECT_EQ(lines(order)[10].pocet, 5);
 
     // An empty order's total is null in the overview.
     const int empty = createOrder();
-    EXPECT_TRUE(scalar(QStringLiteral("select (select sum(oz.cena_ks) from obj_zbo oz where oz.obj_id=o.id) cena "
-                                      "from objednavka o where id = %1")
-                           .arg(empty))
-                    .isNull());
+    EXPECT_TRUE(
+        scalar(QStringLiteral("select (select sum(oz.cena_ks) from obj_zbo oz where oz.obj_id=o.id) cena "
+                              "from objednavka o where id = %1")
+                   .arg(empty))
+            .isNull());
 }
 
 TEST_P(DbOrders, DeletingAnOrderTakesItsLinesAndReplyRows)
@@ -283,9 +295,12 @@ TEST_P(DbOrders, WholeLifeOfAnOrder)
     // backorder, delivers all of 11 plus a bonus, nothing of 12, and adds a
     // bonus goods 13 that was not ordered.
     auto sent = send(order, 777,
-                     {{101, 10, 4, 0, 0, QStringLiteral("A1"), soon}, {102, 10, 2, 0, 0, QStringLiteral("A2"), later},
-                      {103, 10, 4, 1, 0, QStringLiteral("A3")}, {104, 11, 4, 0, 0, QStringLiteral("B1"), later},
-                      {105, 11, 1, 0, 1, QStringLiteral("B2"), later}, {106, 13, 2, 0, 1, QStringLiteral("C1"), later}});
+                     {{101, 10, 4, 0, 0, QStringLiteral("A1"), soon},
+                      {102, 10, 2, 0, 0, QStringLiteral("A2"), later},
+                      {103, 10, 4, 1, 0, QStringLiteral("A3")},
+                      {104, 11, 4, 0, 0, QStringLiteral("B1"), later},
+                      {105, 11, 1, 0, 1, QStringLiteral("B2"), later},
+                      {106, 13, 2, 0, 1, QStringLiteral("C1"), later}});
     EXPECT_EQ(sent, (std::map<int, int>{{10, 10}, {11, 4}, {12, 3}}));
     EXPECT_EQ(count(QStringLiteral("select el_n from objednavka where id = %1").arg(order)), 777);
     EXPECT_EQ(testObjednavat(order), 0); // the supplier has everything
@@ -300,7 +315,8 @@ TEST_P(DbOrders, WholeLifeOfAnOrder)
     EXPECT_EQ(l[12].allObj, 0);
     EXPECT_EQ(l[13].pocet, 0); // the supplier's bonus goods got a line of its own
     EXPECT_EQ(l[13].pocetRabat, 2);
-    EXPECT_EQ(souhrn(order, 90), (QList<int>{1, 2, 1})); // 10 on backorder; 11 and 13 bonus; 10 expires in 30 days
+    EXPECT_EQ(souhrn(order, 90),
+              (QList<int>{1, 2, 1})); // 10 on backorder; 11 and 13 bonus; 10 expires in 30 days
     EXPECT_EQ(souhrn(order, 20), (QList<int>{1, 2, 0}));
     auto s = sumar(order);
     EXPECT_DOUBLE_EQ(s[QStringLiteral("Dodáno")][2], 6 * 80.0 + 4 * 90.0);
@@ -323,11 +339,15 @@ TEST_P(DbOrders, WholeLifeOfAnOrder)
 
     // Second send: the reply is the whole allocation; the old rows give way.
     sent = send(order, 777,
-                {{201, 10, 4, 0, 0, QStringLiteral("A1"), soon}, {202, 10, 6, 1, 0, QStringLiteral("A3")},
-                 {203, 11, 3, 0, 0, QStringLiteral("B1"), later}, {204, 12, 1, 0, 0, QStringLiteral("D1"), later}});
+                {{201, 10, 4, 0, 0, QStringLiteral("A1"), soon},
+                 {202, 10, 6, 1, 0, QStringLiteral("A3")},
+                 {203, 11, 3, 0, 0, QStringLiteral("B1"), later},
+                 {204, 12, 1, 0, 0, QStringLiteral("D1"), later}});
     EXPECT_EQ(sent, (std::map<int, int>{{10, 10}, {11, 3}, {12, 3}}));
     EXPECT_EQ(count(QStringLiteral("select count(*) from obj_zbo_reply where id < 200")), 0);
-    EXPECT_EQ(count(QStringLiteral("select count(*) from obj_zbo where obj_id = %1 and kod_zbo = 13").arg(order)), 0);
+    EXPECT_EQ(
+        count(QStringLiteral("select count(*) from obj_zbo where obj_id = %1 and kod_zbo = 13").arg(order)),
+        0);
     EXPECT_EQ(testObjednavat(order), 0);
     exec({QStringLiteral("update objednavka set pozn = 'Jiná poznámka' where id = %1").arg(order)});
     EXPECT_EQ(testObjednavat(order), 1); // the supplier has the old note
@@ -362,8 +382,10 @@ TEST_P(DbOrders, WholeLifeOfAnOrder)
     EXPECT_EQ(lines(order)[13].pocet, 8);
 
     sent = send(order, 777,
-                {{301, 10, 4, 0, 0, QStringLiteral("A1"), soon}, {302, 11, 3, 0, 0, QStringLiteral("B1"), later},
-                 {303, 12, 1, 0, 0, QStringLiteral("D1"), later}, {304, 13, 5, 0, 0, QStringLiteral("E1"), later},
+                {{301, 10, 4, 0, 0, QStringLiteral("A1"), soon},
+                 {302, 11, 3, 0, 0, QStringLiteral("B1"), later},
+                 {303, 12, 1, 0, 0, QStringLiteral("D1"), later},
+                 {304, 13, 5, 0, 0, QStringLiteral("E1"), later},
                  {305, 13, 3, 1, 0, QStringLiteral("E2")}});
     EXPECT_EQ(sent, (std::map<int, int>{{10, 4}, {11, 3}, {12, 1}, {13, 8}}));
     EXPECT_EQ(testObjednavat(order), 0);
@@ -401,7 +423,7 @@ TEST_P(DbOrders, UndeliveredRestMovesIntoAnOrderInPreparation)
     EXPECT_TRUE(scalar(QStringLiteral("select el_n from objednavka where id = %1").arg(fresh)).isNull());
     EXPECT_EQ(count(QStringLiteral("select neevidovat from objednavka where id = %1").arg(fresh)), 1);
     auto l = lines(fresh);
-    ASSERT_EQ(l.size(), 1u); // 11 was not to be kept, 12 was delivered in full
+    ASSERT_EQ(l.size(), 1u);   // 11 was not to be kept, 12 was delivered in full
     EXPECT_EQ(l[10].pocet, 4); // the bonus piece does not count as delivered
     // Running it again moves nothing twice.
     proc(QStringLiteral("MOVE_DLUHY_TO_NEW_OBJ"), {order});

@@ -6,7 +6,8 @@
 
 #include <QDate>
 
-namespace {
+namespace
+{
 
 // One statement; selects are opened and read, other statements run in a
 // transaction that is rolled back.
@@ -27,15 +28,15 @@ QStringList L(std::initializer_list<const char *> lines)
 QStringList goodsQuery(const QString &fav = {}, const QString &qsearch = {}, const QString &filtr = {},
                        const QString &tree = {}, const QString &fast = {})
 {
-    QStringList q = L({"select AKTIVA, BALENI1, CENA, CENA_DPH, DRUH_ID, KOD_CEN, KOD_CSK, KOD_DPH, KOD_OBJTYP, "
-                       "KOD_VYR, KOD_PRI, MA_RABAT,KOD_ZBO, NAZEV, SKLADEM, VOLNE, VOLNO, ZMENENO, KOD_DPH_ACTUAL, "
-                       "CENA_DPH_OWN,",
-                       "/*cena_start*/",
-                       "(select c.cena from  CENIK C where C.kod_zbo=z.kod_zbo and c.user_remote_id=1)",
-                       "/*cena_end*/ CENA_NAKUP, ",
-                       "(select co.na_objednavku from  CIS_OBJTYP CO where z.kod_objtyp=co.KOD_OBJTYP) NA_OBJEDNAVKU",
-                       "/*from_start*/", "from ZBOZI Z",
-                       "join cis_druh cd on z.druh_id=cd.id and z.aktiva=1 and z.volne>=:volne"});
+    QStringList q =
+        L({"select AKTIVA, BALENI1, CENA, CENA_DPH, DRUH_ID, KOD_CEN, KOD_CSK, KOD_DPH, KOD_OBJTYP, "
+           "KOD_VYR, KOD_PRI, MA_RABAT,KOD_ZBO, NAZEV, SKLADEM, VOLNE, VOLNO, ZMENENO, KOD_DPH_ACTUAL, "
+           "CENA_DPH_OWN,",
+           "/*cena_start*/", "(select c.cena from  CENIK C where C.kod_zbo=z.kod_zbo and c.user_remote_id=1)",
+           "/*cena_end*/ CENA_NAKUP, ",
+           "(select co.na_objednavku from  CIS_OBJTYP CO where z.kod_objtyp=co.KOD_OBJTYP) NA_OBJEDNAVKU",
+           "/*from_start*/", "from ZBOZI Z",
+           "join cis_druh cd on z.druh_id=cd.id and z.aktiva=1 and z.volne>=:volne"});
     auto section = [&](const char *name, const QString &text) {
         q << QStringLiteral("/*%1_start*/").arg(QLatin1String(name));
         if (!text.isEmpty())
@@ -67,61 +68,72 @@ QStringList statQuery(QStringList head, const char *tail, bool ordered, const ch
 
 QList<Query> windowQueries()
 {
-    const QString itemsSelect = QStringLiteral(
-        " invl (cast((select SUM(ozr.pocet) from obj_zbo_reply ozr where ozr.obj_zbo_id=oz.id) as integer),0) pocet_obj ,\n"
-        "  invl (cast((select SUM(ozr1.pocet) from obj_zbo_reply ozr1 where ozr1.obj_zbo_id=oz.id and ozr1.dluh=1) as integer),0) pocet_dluh ,\n"
-        "  invl (cast((select SUM(ozr2.pocet) from obj_zbo_reply ozr2 where ozr2.obj_zbo_id=oz.id and ozr2.rabat=1) as integer),0) pocet_rabat,\n"
-        "  invl (cast((select MIN(ozr3.expirace) from obj_zbo_reply ozr3 where ozr3.obj_zbo_id=oz.id and ozr3.dluh=0) - 'now' as integer),999999) min_expr");
+    const QString itemsSelect =
+        QStringLiteral(" invl (cast((select SUM(ozr.pocet) from obj_zbo_reply ozr where "
+                       "ozr.obj_zbo_id=oz.id) as integer),0) pocet_obj ,\n"
+                       "  invl (cast((select SUM(ozr1.pocet) from obj_zbo_reply ozr1 where "
+                       "ozr1.obj_zbo_id=oz.id and ozr1.dluh=1) as integer),0) pocet_dluh ,\n"
+                       "  invl (cast((select SUM(ozr2.pocet) from obj_zbo_reply ozr2 where "
+                       "ozr2.obj_zbo_id=oz.id and ozr2.rabat=1) as integer),0) pocet_rabat,\n"
+                       "  invl (cast((select MIN(ozr3.expirace) from obj_zbo_reply ozr3 where "
+                       "ozr3.obj_zbo_id=oz.id and ozr3.dluh=0) - 'now' as integer),999999) min_expr");
     QList<Query> q = {
         // Goods list: base, every narrowing, tree, own prices.
         {"goods list", goodsQuery()},
         {"goods list narrowed",
-         goodsQuery(QStringLiteral("join zbozi_fav zf on z.kod_zbo=zf.kod_zbo and zf.user_local_id=1"),
-                    QStringLiteral("AND (Upper(z.nazev) LIKE Upper('%%1%' collate pxw_csy) OR Upper(z.nazev) LIKE "
-                                   "Upper('%O''Brien%' collate pxw_csy))\n AND (Upper(z.nazev) LIKE Upper('%kg%' "
-                                   "collate pxw_csy))")
-                        .arg(QStringLiteral("žluťoučký")),
-                    QStringLiteral("AND (z.cena >= 10.5) AND (z.skladem=1)"),
-                    QStringLiteral("and exists (select ez.id_zbozi from e_zbozi_kategorie ez where "
-                                   "ez.id_zbozi=z.kod_zbo and ez.id_kat_strom=5)"),
-                    QStringLiteral("and NAZEV=\"Pes \"\"Rex\"\"\" and MA_RABAT=1 and z.kod_objtyp in (select "
-                                   "cot.kod_objtyp from cis_objtyp cot where cot.na_objednavku=1) and CENA=1234.5"))},
+         goodsQuery(
+             QStringLiteral("join zbozi_fav zf on z.kod_zbo=zf.kod_zbo and zf.user_local_id=1"),
+             QStringLiteral("AND (Upper(z.nazev) LIKE Upper('%%1%' collate pxw_csy) OR Upper(z.nazev) LIKE "
+                            "Upper('%O''Brien%' collate pxw_csy))\n AND (Upper(z.nazev) LIKE Upper('%kg%' "
+                            "collate pxw_csy))")
+                 .arg(QStringLiteral("žluťoučký")),
+             QStringLiteral("AND (z.cena >= 10.5) AND (z.skladem=1)"),
+             QStringLiteral("and exists (select ez.id_zbozi from e_zbozi_kategorie ez where "
+                            "ez.id_zbozi=z.kod_zbo and ez.id_kat_strom=5)"),
+             QStringLiteral(
+                 "and NAZEV=\"Pes \"\"Rex\"\"\" and MA_RABAT=1 and z.kod_objtyp in (select "
+                 "cot.kod_objtyp from cis_objtyp cot where cot.na_objednavku=1) and CENA=1234.5"))},
         {"category tree",
          L({"SELECT pp.idkey,pp.depth,eks.id,ek.nazev", "from P_GET_E_STROM_DEPTH(null,null,null) pp",
-            "join e_kat_strom eks on eks.id=pp.id_kat_strom", " join e_kategorie ek on eks.id_kategorie=ek.id",
-            "union", "select 0,0,cast(0 as integer), cast('Všechny kategorie' as varchar(50))", "from rdb$database",
+            "join e_kat_strom eks on eks.id=pp.id_kat_strom",
+            " join e_kategorie ek on eks.id_kategorie=ek.id", "union",
+            "select 0,0,cast(0 as integer), cast('Všechny kategorie' as varchar(50))", "from rdb$database",
             "order by 1"})},
-        {"own prices",
-         L({"UPDATE ZBOZI zb set CENA_DPH_OWN=CENA*(1+(12.5/100))*(1+(KOD_DPH_ACTUAL/100))",
-            "where zb.kod_zbo in ( select z.kod_zbo ", "from ZBOZI Z",
-            "join cis_druh cd on z.druh_id=cd.id and z.aktiva=1 and z.volne>=:volne",
-            "join zbozi_fav zf on z.kod_zbo=zf.kod_zbo and zf.user_local_id=1", ")"})},
+        {"own prices", L({"UPDATE ZBOZI zb set CENA_DPH_OWN=CENA*(1+(12.5/100))*(1+(KOD_DPH_ACTUAL/100))",
+                          "where zb.kod_zbo in ( select z.kod_zbo ", "from ZBOZI Z",
+                          "join cis_druh cd on z.druh_id=cd.id and z.aktiva=1 and z.volne>=:volne",
+                          "join zbozi_fav zf on z.kod_zbo=zf.kod_zbo and zf.user_local_id=1", ")"})},
         {"favourites export", L({"select kod_zbo from zbozi_fav where user_local_id=1"})},
         // Filter dialog.
-        {"filter fields", L({"SELECT * ", "FROM F_SET fs join F_SET_SADA fsd on fsd.id_set=fs.id", "where fsd.sada=:sada",
-                             "order by NAME"})},
-        {"saved set", L({"select * ", "from f_saves", "where kod_uziv = :user and name= :name and sada=:sada"})},
+        {"filter fields", L({"SELECT * ", "FROM F_SET fs join F_SET_SADA fsd on fsd.id_set=fs.id",
+                             "where fsd.sada=:sada", "order by NAME"})},
+        {"saved set",
+         L({"select * ", "from f_saves", "where kod_uziv = :user and name= :name and sada=:sada"})},
         {"saved conditions",
          L({"select f.* ,fs.ftyp,fs.look_sql,fs.subquery", "from f_save f join f_set fs on f.id_set=fs.id",
             "      join f_saves fa on fa.id=f.id_saves", "where f.id_saves = :id and fa.sada=:sada"})},
-        {"saved sets list", L({"SELECT * ", "FROM F_SAVES", "where sada=:sada and kod_uziv=:kod_uziv", "order by NAME"})},
+        {"saved sets list",
+         L({"SELECT * ", "FROM F_SAVES", "where sada=:sada and kod_uziv=:kod_uziv", "order by NAME"})},
         {"save set", L({"INSERT INTO F_SAVES (ID,KOD_UZIV,NAME,SADA) VALUES", "(77,1,\"DEFAULT\",1)"})},
-        {"save condition", L({"INSERT INTO F_SAVE (ID_SAVES,ID_SET,VAL,VAL_NAME,FIELD_NAME,NAME,OP,AND_OR) VALUES",
-                              "(1,1,\"x\",\"x\",\"z.nazev\",\"Název\",0,0)"})},
+        {"save condition",
+         L({"INSERT INTO F_SAVE (ID_SAVES,ID_SET,VAL,VAL_NAME,FIELD_NAME,NAME,OP,AND_OR) VALUES",
+            "(1,1,\"x\",\"x\",\"z.nazev\",\"Název\",0,0)"})},
         {"delete set", L({"DELETE FROM F_SAVES where id=1"})},
         {"delete conditions", L({"DELETE FROM F_SAVE where id_saves=1"})},
         // Goods detail.
         {"goods card",
-         L({"select Z.*, V.nazev Nazev_vyr, co.na_objednavku,cd.popis z_druh, cc.popis z_cenik, C.cena cena_nakup",
+         L({"select Z.*, V.nazev Nazev_vyr, co.na_objednavku,cd.popis z_druh, cc.popis z_cenik, C.cena "
+            "cena_nakup",
             "from ZBOZI Z JOIN VYROBCE V ON V.kod_vyr=Z.kod_vyr and z.kod_zbo=:kod_zbo",
             "join v_cis_druh cd on z.druh_id=cd.id", "join cis_cenik cc on z.kod_cen=cc.kod_cen",
             "left join CENIK C on C.kod_zbo=z.kod_zbo and c.user_remote_id=:urid ",
             "left join CIS_OBJTYP CO on z.kod_objtyp=co.KOD_OBJTYP"})},
         {"goods card save", L({"update ZBOZI", "set", "  CENA_DPH_OWN = :CENA_DPH_OWN,",
                                "  KOD_DPH_ACTUAL = :KOD_DPH_ACTUAL", "where", "  KOD_ZBO = :OLD_KOD_ZBO"})},
-        {"substitutes", L({"select Z.nazev,zn.poznamka",
-                           "from  ZBOZI_NAHR zn join ZBOZI Z  ON zn.kod_zbo_nahr=Z.kod_zbo and zn.kod_zbo=:kod_zbo",
-                           "order by z.nazev"})},
+        {"substitutes",
+         L({"select Z.nazev,zn.poznamka",
+            "from  ZBOZI_NAHR zn join ZBOZI Z  ON zn.kod_zbo_nahr=Z.kod_zbo and zn.kod_zbo=:kod_zbo",
+            "order by z.nazev"})},
         {"discounts in words", L({"select *", "from GET_RABAT_POPIS(:kod_zbo)"})},
         {"discount actions", L({"select distinct RR.*", "from R_RABAT RR join R_ZA RZ on RZ.id_rabat=RR.id",
                                 "where rz.kod_zbo=:kod_zbo", "order by RR.ID"})},
@@ -131,53 +143,67 @@ QList<Query> windowQueries()
                             "where rc.id_rabat=:id", "order by RC.ID"})},
         // Order editor.
         {"order header", L({"select * from OBJEDNAVKA", "where id=:id"})},
-        {"order header save", L({"update OBJEDNAVKA set POZN = :POZN, NEEVIDOVAT = :NEEVIDOVAT where ID = :OLD_ID"})},
-        {"order header refresh", L({"select ID, EL_N, EL_N_DLUH, USER_REMOTE_ID, POZN, DOKONCENO, DTM, NEEVIDOVAT "
-                                    "from OBJEDNAVKA where ID = :ID"})},
+        {"order header save",
+         L({"update OBJEDNAVKA set POZN = :POZN, NEEVIDOVAT = :NEEVIDOVAT where ID = :OLD_ID"})},
+        {"order header refresh",
+         L({"select ID, EL_N, EL_N_DLUH, USER_REMOTE_ID, POZN, DOKONCENO, DTM, NEEVIDOVAT "
+            "from OBJEDNAVKA where ID = :ID"})},
         {"order items",
-         QStringList{QStringLiteral("select "), QStringLiteral("  case when"),
-                     QStringLiteral("   (OZ.POCET - invl (cast((select SUM(ozr.pocet) from obj_zbo_reply ozr where "
-                                    "ozr.obj_zbo_id=oz.id) as integer),0)) > 0"),
-                     QStringLiteral("    then 0 else 1 end all_obj ,"),
-                     QStringLiteral("Z.kod_zbo,Z.nazev, OZ.EVIDOVAT,OZ.POCET, OZ.OBJ_ID, OZ.ID,OZ.ID,OZ.CENA,OZ.CENA_KS,"),
-                     itemsSelect,
-                     QStringLiteral("from OBJ_ZBO OZ JOIN ZBOZI Z on z.kod_zbo=oz.kod_zbo and obj_id=:obj_id"),
-                     QStringLiteral("/*filtr_start*/"), QStringLiteral("/*filtr_end*/"),
-                     QStringLiteral("order by 1,oz.id desc")}},
+         QStringList{
+             QStringLiteral("select "), QStringLiteral("  case when"),
+             QStringLiteral("   (OZ.POCET - invl (cast((select SUM(ozr.pocet) from obj_zbo_reply ozr where "
+                            "ozr.obj_zbo_id=oz.id) as integer),0)) > 0"),
+             QStringLiteral("    then 0 else 1 end all_obj ,"),
+             QStringLiteral(
+                 "Z.kod_zbo,Z.nazev, OZ.EVIDOVAT,OZ.POCET, OZ.OBJ_ID, OZ.ID,OZ.ID,OZ.CENA,OZ.CENA_KS,"),
+             itemsSelect,
+             QStringLiteral("from OBJ_ZBO OZ JOIN ZBOZI Z on z.kod_zbo=oz.kod_zbo and obj_id=:obj_id"),
+             QStringLiteral("/*filtr_start*/"), QStringLiteral("/*filtr_end*/"),
+             QStringLiteral("order by 1,oz.id desc")}},
         {"order item refresh",
-         QStringList{QStringLiteral("select "), QStringLiteral("  case when"),
-                     QStringLiteral("   (OZ.POCET - invl (cast((select SUM(ozr.pocet) from obj_zbo_reply ozr where "
-                                    "ozr.obj_zbo_id=oz.id) as integer),0)) > 0"),
-                     QStringLiteral("    then 0 else 1 end all_obj ,"),
-                     QStringLiteral("Z.kod_zbo,Z.nazev, OZ.EVIDOVAT,OZ.POCET, OZ.OBJ_ID, OZ.ID,OZ.ID,OZ.CENA,OZ.CENA_KS,"),
-                     itemsSelect, QStringLiteral("from OBJ_ZBO OZ JOIN ZBOZI Z on z.kod_zbo=oz.kod_zbo"),
-                     QStringLiteral("where"), QStringLiteral("  OZ.ID = :ID")}},
-        {"order item save", L({"update OBJ_ZBO set EVIDOVAT = :EVIDOVAT, POCET = :POCET where ID = :OLD_ID"})},
+         QStringList{
+             QStringLiteral("select "), QStringLiteral("  case when"),
+             QStringLiteral("   (OZ.POCET - invl (cast((select SUM(ozr.pocet) from obj_zbo_reply ozr where "
+                            "ozr.obj_zbo_id=oz.id) as integer),0)) > 0"),
+             QStringLiteral("    then 0 else 1 end all_obj ,"),
+             QStringLiteral(
+                 "Z.kod_zbo,Z.nazev, OZ.EVIDOVAT,OZ.POCET, OZ.OBJ_ID, OZ.ID,OZ.ID,OZ.CENA,OZ.CENA_KS,"),
+             itemsSelect, QStringLiteral("from OBJ_ZBO OZ JOIN ZBOZI Z on z.kod_zbo=oz.kod_zbo"),
+             QStringLiteral("where"), QStringLiteral("  OZ.ID = :ID")}},
+        {"order item save",
+         L({"update OBJ_ZBO set EVIDOVAT = :EVIDOVAT, POCET = :POCET where ID = :OLD_ID"})},
         {"order item delete", L({"delete from OBJ_ZBO where ID = :OLD_ID"})},
-        {"batches",
-         L({"select SARZE, EXPIRACE, OBJ_ZBO_ID, ZRUSIT, DLUH, RABAT,SUM(POCET) POCET,min(invl(CAST(EXPIRACE - 'now'  "
-            "as INTEGER),999999)) MIN_EXPR",
-            "from OBJ_ZBO_REPLY", "where obj_zbo_id=:id", "group by SARZE, EXPIRACE, OBJ_ZBO_ID, ZRUSIT, DLUH, RABAT",
-            "/*filtr_start*/", "/*filtr_end*/"})},
+        {"batches", L({"select SARZE, EXPIRACE, OBJ_ZBO_ID, ZRUSIT, DLUH, RABAT,SUM(POCET) "
+                       "POCET,min(invl(CAST(EXPIRACE - 'now'  "
+                       "as INTEGER),999999)) MIN_EXPR",
+                       "from OBJ_ZBO_REPLY", "where obj_zbo_id=:id",
+                       "group by SARZE, EXPIRACE, OBJ_ZBO_ID, ZRUSIT, DLUH, RABAT", "/*filtr_start*/",
+                       "/*filtr_end*/"})},
         {"order sums", L({"select * from objednavka_sumar(:id,:ru_id)"})},
         {"order counters", L({"select * from objednavka_souhrn(:id,:expr_dny)"})},
         {"substitute choice",
          L({"select zn.kod_zbo_nahr,z.nazev", "from zbozi_nahr zn join zbozi z on z.kod_zbo=zn.kod_zbo_nahr",
-            "join obj_zbo oz on zn.kod_zbo=oz.kod_zbo", "where oz.id=:id_obj_zbo and z.SKLADEM=1", "order by z.nazev"})},
+            "join obj_zbo oz on zn.kod_zbo=oz.kod_zbo", "where oz.id=:id_obj_zbo and z.SKLADEM=1",
+            "order by z.nazev"})},
         {"import goods check",
          L({"Select z.kod_zbo from zbozi z where z.aktiva=1 and z.volne>=1 and z.kod_zbo=:kod_zbo"})},
         // Order overview and order view.
         {"orders", L({"select o.*,", " (select sum(oz.cena_ks) from obj_zbo oz where oz.obj_id=o.id) cena",
                       " from OBJEDNAVKA o", "WHERE USER_REMOTE_ID=:urid", "order by id desc"})},
         {"orders items",
-         QStringList{QStringLiteral("select Z.kod_zbo,Z.nazev, OZ.EVIDOVAT,OZ.POCET, OZ.OBJ_ID, OZ.ID,OZ.CENA,OZ.CENA_KS,"),
-                     itemsSelect, QStringLiteral("from OBJ_ZBO OZ JOIN ZBOZI Z on z.kod_zbo=oz.kod_zbo"),
-                     QStringLiteral("where obj_id=:id_obj"), QStringLiteral("order by z.nazev")}},
+         QStringList{
+             QStringLiteral(
+                 "select Z.kod_zbo,Z.nazev, OZ.EVIDOVAT,OZ.POCET, OZ.OBJ_ID, OZ.ID,OZ.CENA,OZ.CENA_KS,"),
+             itemsSelect, QStringLiteral("from OBJ_ZBO OZ JOIN ZBOZI Z on z.kod_zbo=oz.kod_zbo"),
+             QStringLiteral("where obj_id=:id_obj"), QStringLiteral("order by z.nazev")}},
         {"order view",
-         QStringList{QStringLiteral("select Z.kod_zbo,Z.nazev, OZ.EVIDOVAT,OZ.POCET, OZ.OBJ_ID, OZ.ID,OZ.ID,OZ.CENA,OZ.CENA_KS,"),
-                     itemsSelect,
-                     QStringLiteral("from OBJ_ZBO OZ JOIN ZBOZI Z on z.kod_zbo=oz.kod_zbo and obj_id=:obj_id"),
-                     QStringLiteral("/*filtr_start*/"), QStringLiteral("/*filtr_end*/"), QStringLiteral("order by Z.nazev")}},
+         QStringList{
+             QStringLiteral("select Z.kod_zbo,Z.nazev, OZ.EVIDOVAT,OZ.POCET, OZ.OBJ_ID, "
+                            "OZ.ID,OZ.ID,OZ.CENA,OZ.CENA_KS,"),
+             itemsSelect,
+             QStringLiteral("from OBJ_ZBO OZ JOIN ZBOZI Z on z.kod_zbo=oz.kod_zbo and obj_id=:obj_id"),
+             QStringLiteral("/*filtr_start*/"), QStringLiteral("/*filtr_end*/"),
+             QStringLiteral("order by Z.nazev")}},
         // Send and confirmation handlers.
         {"order read", L({"Select * from objednavka where id=1"})},
         {"order lines to send", L({"Select * from obj_zbo_s_1(1)"})},
@@ -187,27 +213,32 @@ QList<Query> windowQueries()
         {"deleted at supplier", L({"execute procedure UPDATE_DELETED_OBJ(1)"})},
         // Invoices.
         {"invoices", L({"select F.*", "from FAKTURA F", "where f.user_remote_id=:urid", "/*filtr_start*/",
-                        "AND (f.datum_f >= '01.01.2026') AND (f.pspl > 7) AND (f.suma_dluh > 0)", "/*filtr_end*/",
-                        "order by f.datum_f desc"})},
+                        "AND (f.datum_f >= '01.01.2026') AND (f.pspl > 7) AND (f.suma_dluh > 0)",
+                        "/*filtr_end*/", "order by f.datum_f desc"})},
         // Statistics.
-        {"turnover", statQuery(L({"SELECT MESIC, ROK,  POC_DODAVEK, POC_FAK,SUMA, SUMA_DPH, SUMA_DPH_EL, SUMA_ZAKL   ",
-                                  " from STAT_OBRAT"}),
-                               nullptr, true, "MESIC DESC, ROK DESC")},
+        {"turnover",
+         statQuery(L({"SELECT MESIC, ROK,  POC_DODAVEK, POC_FAK,SUMA, SUMA_DPH, SUMA_DPH_EL, SUMA_ZAKL   ",
+                      " from STAT_OBRAT"}),
+                   nullptr, true, "MESIC DESC, ROK DESC")},
         {"turnover totals",
-         statQuery(L({"SELECT SUM(poc_dodavek)  S_poc_dodavek, SUM(poc_fak)               S_poc_fak, SUM(SUMA) S_SUMA ,  "
+         statQuery(L({"SELECT SUM(poc_dodavek)  S_poc_dodavek, SUM(poc_fak)               S_poc_fak, "
+                      "SUM(SUMA) S_SUMA ,  "
                       "SUM(SUMA_DPH) S_SUMA_DPH, ",
-                      "              SUM(SUMA_DPH_EL) S_SUMA_DPH_EL,  SUM(SUMA_ZAKL) S_SUMA_ZAKL", "from STAT_OBRAT"}),
+                      "              SUM(SUMA_DPH_EL) S_SUMA_DPH_EL,  SUM(SUMA_ZAKL) S_SUMA_ZAKL",
+                      "from STAT_OBRAT"}),
                    nullptr, false)},
-        {"assortment", statQuery(L({"SELECT MESIC,ROK,CELK_POL, CELK_ZBO       ", " from STAT_SORTIMENT"}), nullptr, true,
-                                 "3 DESC ,2 DESC")},
-        {"assortment totals", statQuery(L({"SELECT SUM(celk_pol)  S_celk_pol, ", "               SUM(celk_zbo)  S_celk_zbo",
-                                           "from STAT_SORTIMENT"}),
-                                        nullptr, false)},
+        {"assortment", statQuery(L({"SELECT MESIC,ROK,CELK_POL, CELK_ZBO       ", " from STAT_SORTIMENT"}),
+                                 nullptr, true, "3 DESC ,2 DESC")},
+        {"assortment totals",
+         statQuery(L({"SELECT SUM(celk_pol)  S_celk_pol, ", "               SUM(celk_zbo)  S_celk_zbo",
+                      "from STAT_SORTIMENT"}),
+                   nullptr, false)},
         {"by goods",
          statQuery(L({"SELECT z.nazev, SUM(s.poc_ks)  poc_ks, ",
                       "     SUM(s.pocet_aj) pocet_aj, SUM(s.cena_dph) cena_dph, z.kod_vyr",
                       " from STAT_SORT_ZBO s join ZBOZI z ON z.kod_zbo = s.kod_zbo"}),
-                   "/*vyr_start*/\nAND KOD_VYR=3\n/*vyr_end*/\nGROUP BY s.kod_zbo,z.nazev,z.kod_vyr", true, "NAZEV")},
+                   "/*vyr_start*/\nAND KOD_VYR=3\n/*vyr_end*/\nGROUP BY s.kod_zbo,z.nazev,z.kod_vyr", true,
+                   "NAZEV")},
         {"by producer", statQuery(L({"SELECT v.nazev, SUM(s.suma_dph) suma_dph",
                                      "from STAT_SORT_VYR s join vyrobce v ON v.kod_vyr = s.kod_vyr"}),
                                   "GROUP BY s.kod_vyr, v.nazev", true, "NAZEV")},
@@ -215,8 +246,8 @@ QList<Query> windowQueries()
                                        "from STAT_SORT_CEN s join CIS_CENIK c ON c.kod_cen = s.kod_cen"}),
                                     "GROUP BY s.kod_cen, c.popis", true, "POPIS")},
         {"producers in period",
-         statQuery(L({"Select DISTINCT v.nazev,v.kod_vyr from vyrobce v", "join zbozi z on z.kod_vyr=v.kod_vyr",
-                      "join STAT_SORT_ZBO s on s.kod_zbo=z.kod_zbo"}),
+         statQuery(L({"Select DISTINCT v.nazev,v.kod_vyr from vyrobce v",
+                      "join zbozi z on z.kod_vyr=v.kod_vyr", "join STAT_SORT_ZBO s on s.kod_zbo=z.kod_zbo"}),
                    "order by v.nazev", false)},
         // Ordered items, dates panel.
         {"ordered items", L({"select Z.nazev, E.*",
@@ -228,33 +259,42 @@ QList<Query> windowQueries()
         {"default account", L({"SELECT * from user_remote where vychozi=1"})},
         {"logged account", L({"SELECT * from user_remote where id=1"})},
         {"user list", L({"select id kdo,login popis from user_local order by login"})},
-        {"unfinished orders", L({"select count(*) pocet from objednavka where dokonceno=0 and user_remote_id=1 "})},
+        {"unfinished orders",
+         L({"select count(*) pocet from objednavka where dokonceno=0 and user_remote_id=1 "})},
         {"orders to send", L({"select id from objednavka where dokonceno=0"})},
         {"orders at supplier",
          L({"select count(*) pocet from objednavka where dokonceno=0 and el_n>0 and user_remote_id=1 "})},
         {"accounts", L({"select * from USER_REMOTE", "order by login"})},
-        {"account insert", L({"insert into USER_REMOTE (HESLO, ID, LOGIN, ONLINE_URL, REMOTE_PORT, REMOTE_SERVER) "
-                              "values (:HESLO, :ID, :LOGIN, :ONLINE_URL, :REMOTE_PORT, :REMOTE_SERVER)"})},
-        {"account update", L({"update USER_REMOTE set HESLO = :HESLO, LOGIN = :LOGIN, ONLINE_URL = :ONLINE_URL, "
-                              "REMOTE_PORT = :REMOTE_PORT, REMOTE_SERVER = :REMOTE_SERVER where ID = :OLD_ID"})},
+        {"account insert",
+         L({"insert into USER_REMOTE (HESLO, ID, LOGIN, ONLINE_URL, REMOTE_PORT, REMOTE_SERVER) "
+            "values (:HESLO, :ID, :LOGIN, :ONLINE_URL, :REMOTE_PORT, :REMOTE_SERVER)"})},
+        {"account update",
+         L({"update USER_REMOTE set HESLO = :HESLO, LOGIN = :LOGIN, ONLINE_URL = :ONLINE_URL, "
+            "REMOTE_PORT = :REMOTE_PORT, REMOTE_SERVER = :REMOTE_SERVER where ID = :OLD_ID"})},
         {"account refresh",
-         L({"select ID, LOGIN, HESLO, FIRST_AKT, OP, NAZEV, MESTO, ULICE, PSC, TEL1, EMAIL, REMOTE_SERVER, REMOTE_PORT, "
+         L({"select ID, LOGIN, HESLO, FIRST_AKT, OP, NAZEV, MESTO, ULICE, PSC, TEL1, EMAIL, REMOTE_SERVER, "
+            "REMOTE_PORT, "
             "VYCHOZI, VIP_IN, VIP_OUT, VIP_CHANGE, VIP_FREE, ONLINE_URL from USER_REMOTE where ID = :ID"})},
-        {"local users", L({"select * from USER_LOCAL", "where REMOTE_USER_ID = :ID_REMOTE", "order by login"})},
-        {"local user insert", L({"insert into USER_LOCAL (ID, LOGIN, HESLO, REMOTE_USER_ID, JMENO, PROCENTO, MIN_EXPIR, "
-                                 "NEEVIDOVAT) values (:ID, :LOGIN, :HESLO, :REMOTE_USER_ID, :JMENO, :PROCENTO, "
-                                 ":MIN_EXPIR, :NEEVIDOVAT)"})},
-        {"local user refresh", L({"select ID, LOGIN, HESLO, REMOTE_USER_ID, JMENO, PROCENTO, MIN_EXPIR, NEEVIDOVAT "
-                                  "from USER_LOCAL where ID = :ID"})},
-        {"generators", L({"select gen_id(GEN_USER_REMOTE_ID, 0), gen_id(GEN_USER_LOCAL_ID, 0) from rdb$database"})},
+        {"local users",
+         L({"select * from USER_LOCAL", "where REMOTE_USER_ID = :ID_REMOTE", "order by login"})},
+        {"local user insert",
+         L({"insert into USER_LOCAL (ID, LOGIN, HESLO, REMOTE_USER_ID, JMENO, PROCENTO, MIN_EXPIR, "
+            "NEEVIDOVAT) values (:ID, :LOGIN, :HESLO, :REMOTE_USER_ID, :JMENO, :PROCENTO, "
+            ":MIN_EXPIR, :NEEVIDOVAT)"})},
+        {"local user refresh",
+         L({"select ID, LOGIN, HESLO, REMOTE_USER_ID, JMENO, PROCENTO, MIN_EXPIR, NEEVIDOVAT "
+            "from USER_LOCAL where ID = :ID"})},
+        {"generators",
+         L({"select gen_id(GEN_USER_REMOTE_ID, 0), gen_id(GEN_USER_LOCAL_ID, 0) from rdb$database"})},
         // Update handlers' own statements.
         {"catalogue flags", L({"UPDATE ZBOZI SET ZMENENO=0 WHERE ZMENENO=1"})},
         {"offline leftovers", L({"SELECT KOD_ZBO FROM ZBOZI WHERE ZMENENO=0"})},
         {"stock 1", L({"UPDATE ZBOZI SET ZMENENO_VOLNO=0 WHERE ZMENENO_VOLNO=1"})},
         {"stock 2", L({"UPDATE ZBOZI SET VOLNO=:volno, ZMENENO_VOLNO=1 WHERE KOD_ZBO=:kod_zbo"})},
         {"stock 3", L({"UPDATE ZBOZI SET VOLNO=0 WHERE ZMENENO_VOLNO=0 and VOLNO!=0"})},
-        {"topic dates", L({"UPDATE AKTUALIZACE SET DATUM_LOCAL='now', DATUM_REMOTE='16.12.2026 08:00:00' WHERE "
-                           "ID_CIS_AKT=3 and ID_UR=1"})},
+        {"topic dates",
+         L({"UPDATE AKTUALIZACE SET DATUM_LOCAL='now', DATUM_REMOTE='16.12.2026 08:00:00' WHERE "
+            "ID_CIS_AKT=3 and ID_UR=1"})},
         {"topic local date", L({"UPDATE AKTUALIZACE SET DATUM_LOCAL='now' WHERE ID_CIS_AKT=2 and ID_UR=1"})},
         {"catalogue topics", L({"UPDATE AKTUALIZACE SET DATUM_LOCAL='now', DATUM_REMOTE='16.12.2026' WHERE "
                                 "ID_CIS_AKT in (1,7)"})},
@@ -264,8 +304,7 @@ QList<Query> windowQueries()
         {"discount refresh", L({"DELETE FROM R_RABAT"})},
         {"simple discount refresh", L({"DELETE FROM RABATY"})},
         {"ordered items refresh", L({"DELETE FROM EVID_POL"})},
-        {"source tables",
-         L({"SELECT * from CIS_CENIK"})},
+        {"source tables", L({"SELECT * from CIS_CENIK"})},
         {"version", L({"select max(ver) v from VERSIONS"})},
     };
     return q;
@@ -321,24 +360,29 @@ protected:
     // A little data, so that joins and sub-queries really run.
     void sampleData()
     {
-        exec({QStringLiteral("insert into vyrobce (kod_vyr, nazev, aktiva) values (1, 'Výrobce', 1)"),
-              QStringLiteral("insert into cis_cenik (kod_cen, popis) values ('A', 'Ceník A')"),
-              QStringLiteral("insert into cis_dz (id, popis) values (1, 'Krmivo')"),
-              QStringLiteral("insert into cis_druh (id, dz1_id) values (1, 1)"),
-              QStringLiteral("insert into cis_objtyp (kod_objtyp, typobj) values ('OB', 'Na objednávku')"),
-              QStringLiteral("insert into zbozi (kod_zbo, nazev, kod_vyr, volno, cena, kod_dph, kod_cen, aktiva, "
-                             "kod_csk, volne, druh_id, kod_objtyp) values (1, 'Žluťoučký kůň 3kg', 1, 2, 10, 21, "
-                             "'A', 1, 'CS', 1, 1, 'OB')"),
-              QStringLiteral("insert into e_kategorie (id, nazev, poradi) values (1, 'Psi', 1)"),
-              QStringLiteral("insert into e_kat_strom (id, id_parent, id_kategorie) values (5, null, 1)"),
-              QStringLiteral("insert into e_zbozi_kategorie (id, id_zbozi, id_kat_strom, is_last) values ('1-5', 1, 5, 1)"),
-              QStringLiteral("insert into zbozi_fav (user_local_id, kod_zbo) values (1, 1)"),
-              QStringLiteral("insert into f_saves (id, kod_uziv, name, sada) values (1, 1, 'Můj', 1)"),
-              QStringLiteral("insert into stat_sort_zbo (user_remote_id, rok, mesic, kod_zbo, poc_ks) values (1, 2026, 3, 1, 4)"),
-              QStringLiteral("insert into objednavka (id, user_remote_id) values (1, 1)"),
-              QStringLiteral("insert into obj_zbo (id, obj_id, kod_zbo, pocet, cena) values (1, 1, 1, 2, 10)"),
-              QStringLiteral("insert into obj_zbo_reply (id, obj_zbo_id, sarze, expirace, pocet, dluh, rabat) values "
-                             "(1, 1, 'S', '01.01.2027', 1, 0, 0)")});
+        exec(
+            {QStringLiteral("insert into vyrobce (kod_vyr, nazev, aktiva) values (1, 'Výrobce', 1)"),
+             QStringLiteral("insert into cis_cenik (kod_cen, popis) values ('A', 'Ceník A')"),
+             QStringLiteral("insert into cis_dz (id, popis) values (1, 'Krmivo')"),
+             QStringLiteral("insert into cis_druh (id, dz1_id) values (1, 1)"),
+             QStringLiteral("insert into cis_objtyp (kod_objtyp, typobj) values ('OB', 'Na objednávku')"),
+             QStringLiteral(
+                 "insert into zbozi (kod_zbo, nazev, kod_vyr, volno, cena, kod_dph, kod_cen, aktiva, "
+                 "kod_csk, volne, druh_id, kod_objtyp) values (1, 'Žluťoučký kůň 3kg', 1, 2, 10, 21, "
+                 "'A', 1, 'CS', 1, 1, 'OB')"),
+             QStringLiteral("insert into e_kategorie (id, nazev, poradi) values (1, 'Psi', 1)"),
+             QStringLiteral("insert into e_kat_strom (id, id_parent, id_kategorie) values (5, null, 1)"),
+             QStringLiteral("insert into e_zbozi_kategorie (id, id_zbozi, id_kat_strom, is_last) values "
+                            "('1-5', 1, 5, 1)"),
+             QStringLiteral("insert into zbozi_fav (user_local_id, kod_zbo) values (1, 1)"),
+             QStringLiteral("insert into f_saves (id, kod_uziv, name, sada) values (1, 1, 'Můj', 1)"),
+             QStringLiteral("insert into stat_sort_zbo (user_remote_id, rok, mesic, kod_zbo, poc_ks) values "
+                            "(1, 2026, 3, 1, 4)"),
+             QStringLiteral("insert into objednavka (id, user_remote_id) values (1, 1)"),
+             QStringLiteral("insert into obj_zbo (id, obj_id, kod_zbo, pocet, cena) values (1, 1, 1, 2, 10)"),
+             QStringLiteral(
+                 "insert into obj_zbo_reply (id, obj_zbo_id, sarze, expirace, pocet, dluh, rabat) values "
+                 "(1, 1, 'S', '01.01.2027', 1, 0, 0)")});
     }
 };
 
@@ -356,8 +400,9 @@ TEST_P(DbQueries, WindowAndHandlerStatementsRunAgainstTheSchema)
 TEST_P(DbQueries, FilterFieldsFitTheirQueries)
 {
     sampleData();
-    fb::Statement fields(*tr, QStringLiteral("SELECT fs.id, fs.field, fs.ftyp, fs.look_sql, fs.subquery, fsd.sada "
-                                             "FROM F_SET fs join F_SET_SADA fsd on fsd.id_set=fs.id order by fs.id"));
+    fb::Statement fields(
+        *tr, QStringLiteral("SELECT fs.id, fs.field, fs.ftyp, fs.look_sql, fs.subquery, fsd.sada "
+                            "FROM F_SET fs join F_SET_SADA fsd on fsd.id_set=fs.id order by fs.id"));
     fields.execute();
     struct Field {
         int id, sada;
@@ -365,9 +410,9 @@ TEST_P(DbQueries, FilterFieldsFitTheirQueries)
     };
     QList<Field> list;
     while (fields.fetch())
-        list.append({fields.field("ID").toInt(), fields.field("SADA").toInt(), fields.field("FIELD").toString(),
-                     fields.field("FTYP").toString(), fields.field("LOOK_SQL").toString(),
-                     fields.field("SUBQUERY").toString()});
+        list.append({fields.field("ID").toInt(), fields.field("SADA").toInt(),
+                     fields.field("FIELD").toString(), fields.field("FTYP").toString(),
+                     fields.field("LOOK_SQL").toString(), fields.field("SUBQUERY").toString()});
     tr->commit();
     ASSERT_GT(list.size(), 15);
     for (const Field &f : list) {
@@ -387,10 +432,11 @@ TEST_P(DbQueries, FilterFieldsFitTheirQueries)
             cond = QStringLiteral("(%1= 1)").arg(field);
         if (!f.subquery.trimmed().isEmpty())
             cond = QString(f.subquery).replace(QLatin1String("%s"), cond);
-        const QString sql = f.sada == 1 ? goodsQuery({}, {}, QStringLiteral("AND ") + cond).join(QLatin1Char('\n'))
-                                        : QStringLiteral("select F.* from FAKTURA F where f.user_remote_id=1\nAND %1\n"
-                                                         "order by f.datum_f desc")
-                                              .arg(cond);
+        const QString sql =
+            f.sada == 1 ? goodsQuery({}, {}, QStringLiteral("AND ") + cond).join(QLatin1Char('\n'))
+                        : QStringLiteral("select F.* from FAKTURA F where f.user_remote_id=1\nAND %1\n"
+                                         "order by f.datum_f desc")
+                              .arg(cond);
         QString error = run(sql);
         EXPECT_TRUE(error.isEmpty()) << "field " << f.id << ": " << error.toStdString();
         if (!f.lookSql.isEmpty()) {

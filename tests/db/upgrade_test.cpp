@@ -11,7 +11,8 @@
 using dbtest::DbMode;
 using dbtest::RecordingFeedback;
 
-namespace {
+namespace
+{
 
 TEST(DbSectionNumber, ReadsTheSecondWordBetweenBrackets)
 {
@@ -34,8 +35,9 @@ TEST(DbSectionNumber, ReadsTheSecondWordBetweenBrackets)
 TEST(DbUpgradeScriptFor, TakesEverythingFromTheFirstNewerSection)
 {
     const QStringList script = {
-        QStringLiteral("/* header */"), QStringLiteral("/* ver__[1] */"), QStringLiteral("a;"),
-        QStringLiteral("/* ver__[3] */"), QStringLiteral("b;"), QStringLiteral("/* ver__[2] */"),
+        QStringLiteral("/* header */"), QStringLiteral("/* ver__[1] */"),
+        QStringLiteral("a;"),           QStringLiteral("/* ver__[3] */"),
+        QStringLiteral("b;"),           QStringLiteral("/* ver__[2] */"),
         QStringLiteral("c;"),
     };
     const QString rec = QStringLiteral("insert into versions(ver,datum) values(7,'now');");
@@ -56,7 +58,8 @@ TEST(DbSchemaScript, SectionsAscendUpToTheProgramVersion)
         if (n >= 0) {
             numbers << n;
             // A marker is itself run as part of the script: it must be a comment.
-            EXPECT_TRUE(line.trimmed().startsWith(QLatin1String("/*")) && line.trimmed().endsWith(QLatin1String("*/")))
+            EXPECT_TRUE(line.trimmed().startsWith(QLatin1String("/*")) &&
+                        line.trimmed().endsWith(QLatin1String("*/")))
                 << line.toStdString();
         }
     }
@@ -88,14 +91,17 @@ TEST(DbConsoleUpgradeFeedback, AnswersFromTheTerminal)
         QString input = c.input, output, errors;
         QTextStream in(&input), out(&output), err(&errors);
         db::ConsoleUpgradeFeedback feedback(in, out, err, c.mode);
-        EXPECT_EQ(feedback.askIgnoreError(QStringLiteral("Došlo k chybě při updgradu DB!\r\rX\r\rIgnorovat?")), c.ignore)
+        EXPECT_EQ(
+            feedback.askIgnoreError(QStringLiteral("Došlo k chybě při updgradu DB!\r\rX\r\rIgnorovat?")),
+            c.ignore)
             << c.input.toStdString();
         out.flush();
         EXPECT_TRUE(output.startsWith(QStringLiteral("Došlo k chybě při updgradu DB!\n\nX\n\nIgnorovat?")));
     }
     QString input, output, errors;
     QTextStream in(&input), out(&output), err(&errors);
-    db::ConsoleUpgradeFeedback(in, out, err).showError(QStringLiteral("Došlo k chybě při aktualizaci databáze.\rchyba"));
+    db::ConsoleUpgradeFeedback(in, out, err)
+        .showError(QStringLiteral("Došlo k chybě při aktualizaci databáze.\rchyba"));
     EXPECT_EQ(errors, QStringLiteral("Došlo k chybě při aktualizaci databáze.\nchyba\n"));
 }
 
@@ -131,8 +137,8 @@ protected:
     }
     bool tableExists(const QString &table)
     {
-        return count(QStringLiteral("select count(*) from rdb$relations where rdb$relation_name = '%1'").arg(table)) ==
-               1;
+        return count(QStringLiteral("select count(*) from rdb$relations where rdb$relation_name = '%1'")
+                         .arg(table)) == 1;
     }
     db::UpgradeReport upgrade(const QStringList &script, int target)
     {
@@ -184,11 +190,12 @@ TEST_P(DbUpgrade, DatabaseWithoutVersionsRunsEverySection)
                                    "join rdb$fields f on f.rdb$field_name = r.rdb$field_source "
                                    "where r.rdb$relation_name = 'ZBOZI' and r.rdb$field_name = 'KOD_CSK'")),
               51);
-    EXPECT_EQ(count(QStringLiteral("select count(*) from rdb$relation_fields r join rdb$collations c "
-                                   "on c.rdb$collation_id = r.rdb$collation_id and c.rdb$character_set_id = 51 "
-                                   "where r.rdb$relation_name = 'ZBOZI' and r.rdb$field_name = 'NAZEV' "
-                                   "and c.rdb$collation_name = 'PXW_CSY'")),
-              1);
+    EXPECT_EQ(
+        count(QStringLiteral("select count(*) from rdb$relation_fields r join rdb$collations c "
+                             "on c.rdb$collation_id = r.rdb$collation_id and c.rdb$character_set_id = 51 "
+                             "where r.rdb$relation_name = 'ZBOZI' and r.rdb$field_name = 'NAZEV' "
+                             "and c.rdb$collation_name = 'PXW_CSY'")),
+        1);
 }
 
 TEST_P(DbUpgrade, EqualOrNewerDatabaseRunsNothing)
