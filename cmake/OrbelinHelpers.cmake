@@ -39,7 +39,7 @@ endfunction()
 
 # orbelin_add_test(name SOURCES ... [DEPS ...] [TIMEOUT s] [LABELS ...] [NO_MAIN])
 # A GoogleTest program registered with CTest test by test. Tests run with the
-# offscreen Qt platform. The default main() makes a QCoreApplication; GUI tests
+# offscreen Qt platform (testsupport's SourceDir() finds the source tree). The default main() makes a QCoreApplication; GUI tests
 # pass NO_MAIN and link a main that makes a QApplication.
 function(orbelin_add_test name)
   cmake_parse_arguments(ARG "NO_MAIN" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
@@ -60,5 +60,5 @@ function(orbelin_add_test name)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}"
-               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORBELIN_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+               ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()

@@ -75,7 +75,7 @@ std::string ModeName(DbMode mode) { return mode == DbMode::Server ? "Server" : "
 QString SourceDir()
 {
     const QString dir = qEnvironmentVariable("ORBELIN_SOURCE_DIR");
-    return dir.isEmpty() ? QDir::currentPath() : dir;
+    return dir.isEmpty() ? QStringLiteral(ORBELIN_SOURCE_DIR_DEFAULT) : dir;
 }
 
 } // namespace testsupport

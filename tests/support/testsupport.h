@@ -33,7 +33,8 @@ DatabaseCredentials Credentials(DbMode mode);
 
 std::string ModeName(DbMode mode);
 
-// Source tree root (ORBELIN_SOURCE_DIR), for fixture files.
+// Source tree root, for fixture files: $ORBELIN_SOURCE_DIR, else the tree the
+// tests were built from.
 QString SourceDir();
 
 } // namespace testsupport
