@@ -110,6 +110,10 @@ QString explain(Firebird::IStatus *status, const QString &name, bool creating)
         return QStringLiteral("The database server on \"%1\" does not answer.").arg(hostOf(name));
     if (hasCode(status, isc_sys_request) || hasCode(status, isc_lock_dir_access))
         return QStringLiteral("The database engine cannot use a folder it needs (lock or temporary files).");
+    if (hasCode(status, isc_already_opened))
+        return QStringLiteral("The database file \"%1\" is in use by another program that opened it directly; "
+                              "close it there, or let both go through the database server (\"localhost:\").")
+            .arg(pathOf(name));
     const bool io = hasCode(status, isc_io_error);
     if (creating && io && os == EEXIST)
         return QStringLiteral("The database file \"%1\" already exists.").arg(pathOf(name));

@@ -3,6 +3,8 @@
 #include "tests/fb/fbtestsupport.h"
 
 #include <QFileInfo>
+#include <QProcess>
+#include <cstdio>
 
 
 using namespace fbtest;
@@ -115,6 +117,39 @@ TEST_P(DatabaseTest, AttachToAMissingFileSaysSo)
 }
 
 FB_INSTANTIATE(DatabaseTest);
+
+TEST(Database, FileOpenedDirectlyByAnotherProcess)
+{
+    // The embedded engine opens a file exclusively: a second process is told so.
+    const QString path = testsupport::ScratchFile(QStringLiteral("busy.fdb"));
+    fb::CreateEmptyDatabase(path, testsupport::Credentials(DbMode::Embedded));
+    fb::Database holder;
+    holder.attach(path, testsupport::Credentials(DbMode::Embedded));
+    QProcess other;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ORBELIN_FB_OPEN"), path);
+    other.setProcessEnvironment(env);
+    other.start(QStringLiteral(ORBELIN_FB_TEST_PATH), {QStringLiteral("--gtest_filter=Database.DISABLED_OpenGivenFile"),
+                                                       QStringLiteral("--gtest_also_run_disabled_tests")});
+    ASSERT_TRUE(other.waitForFinished(60000));
+    const QString output = QString::fromUtf8(other.readAllStandardOutput());
+    EXPECT_TRUE(output.contains(QStringLiteral("is in use by another program that opened it directly")))
+        << output.toStdString();
+}
+
+// Run by the test above in a second process, not on its own.
+TEST(Database, DISABLED_OpenGivenFile)
+{
+    const QString path = qEnvironmentVariable("ORBELIN_FB_OPEN");
+    ASSERT_FALSE(path.isEmpty());
+    fb::Database db;
+    try {
+        db.attach(path, testsupport::Credentials(DbMode::Embedded));
+        std::printf("attached\n");
+    } catch (const fb::Error &e) {
+        std::printf("%s\n", e.what());
+    }
+}
 
 TEST(Database, ServerThatDoesNotAnswer)
 {
