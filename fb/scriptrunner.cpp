@@ -12,6 +12,9 @@ namespace fb {
 
 namespace {
 
+// A ":name" or "?" outside a PSQL body would run with NULL silently.
+const QString kNoParameters = QStringLiteral("A script statement cannot have parameters (:name or ?).");
+
 QString scriptMessage(const Error &cause, const QString &statement, int lineIndex)
 {
     QString text = cause.message();
@@ -240,6 +243,8 @@ void ScriptRunner::validate()
                 if (!(ddlBefore && isUnknownObject(e)))
                     throw ScriptError(e, st.text, st.lineIndex);
             }
+            if (check.isPrepared() && check.paramCount() > 0)
+                throw ScriptError(Error(kNoParameters), st.text, st.lineIndex);
             if (check.isPrepared() ? check.type() == StatementType::Ddl : isDdlText(st.text))
                 ddlBefore = true;
         }
@@ -290,6 +295,8 @@ void ScriptRunner::execute()
         }
         try {
             Statement sql(m_tr, st.text);
+            if (sql.paramCount() > 0)
+                throw Error(kNoParameters);
             sql.execute();
             sql.close();
             if (autoDdl && sql.type() == StatementType::Ddl) {

@@ -18,7 +18,8 @@
 //   line comments; string literals ('...' and "...", quotes doubled inside)
 //   may hold the terminator or comment openers.
 // Text after the last terminator that is not only blanks and comments is run
-// as a last statement.
+// as a last statement. Statements cannot have parameters: a ":name" or "?"
+// outside a PSQL body is an error (it would otherwise run as NULL).
 //
 // Line indexes are 0-based indexes into the script's lines; messages show the
 // 1-based line number.

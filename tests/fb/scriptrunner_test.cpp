@@ -196,6 +196,12 @@ TEST_P(ScriptRunnerTest, SyntaxCheckRejectsWithoutRunningAnything)
     EXPECT_FALSE(runner.isValid());
     runner.setScript(lines("create table v1 (id integer);\ninsert into v1 (id) values (1);"));
     EXPECT_TRUE(runner.isValid()) << runner.lastError().toStdString();
+    // A parameter would run as NULL: refused, outside PSQL bodies only.
+    runner.setScript(lines("update rdb$database set rdb$description = :d;"));
+    EXPECT_FALSE(runner.isValid());
+    EXPECT_TRUE(runner.lastError().contains(QLatin1String("cannot have parameters"))) << runner.lastError().toStdString();
+    runner.setScript(lines("set term ^;\nexecute block as declare x integer; begin x = 1; x = :x + 1; end^"));
+    EXPECT_TRUE(runner.isValid()) << runner.lastError().toStdString();
 }
 
 FB_INSTANTIATE(ScriptRunnerTest);
