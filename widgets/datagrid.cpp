@@ -110,6 +110,7 @@ void DataGrid::setDataModel(QueryModel *model)
     setProperty("orbelinDataSet", QVariant::fromValue<QObject *>(model));
     if (!model)
         return;
+    connect(model, &QObject::destroyed, this, [this] { m_model = nullptr; });
     connect(model, &QAbstractItemModel::modelReset, this, [this] {
         applyColumns();
         syncCurrentFromModel();
