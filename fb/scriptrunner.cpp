@@ -122,6 +122,7 @@ QVector<ScriptStatement> ParseScript(const QStringList &lines, const QString &te
     QString current;     // text of the statement being read
     int startLine = -1;  // its first line; -1 while nothing significant was read
     QChar quote;         // inside a literal when not null
+    QString qEnd;        // inside q'{...}' when not empty: the text that ends it
     int quoteLine = 0;
     bool inComment = false;
     int commentLine = 0;
@@ -154,6 +155,15 @@ QVector<ScriptStatement> ParseScript(const QStringList &lines, const QString &te
                     current += QStringView(line).mid(i, stop - i);
                 i = stop;
                 inComment = end < 0;
+                continue;
+            }
+            if (!qEnd.isEmpty()) {
+                const int end = line.indexOf(qEnd, i);
+                const int stop = end < 0 ? n : end + 2;
+                current += QStringView(line).mid(i, stop - i);
+                i = stop;
+                if (end >= 0)
+                    qEnd.clear();
                 continue;
             }
             if (!quote.isNull()) {
@@ -200,6 +210,22 @@ QVector<ScriptStatement> ParseScript(const QStringList &lines, const QString &te
             }
             if (startLine < 0)
                 startLine = ln;
+            if ((c == QLatin1Char('q') || c == QLatin1Char('Q')) && i + 2 < n && line[i + 1] == QLatin1Char('\'') &&
+                (i == 0 || !(line[i - 1].isLetterOrNumber() || line[i - 1] == QLatin1Char('_') ||
+                             line[i - 1] == QLatin1Char('$')))) {
+                // q'<...>': the text ends with the closing bracket and a quote
+                const QChar open = line[i + 2];
+                const QChar close = open == QLatin1Char('(')   ? QLatin1Char(')')
+                                    : open == QLatin1Char('[') ? QLatin1Char(']')
+                                    : open == QLatin1Char('{') ? QLatin1Char('}')
+                                    : open == QLatin1Char('<') ? QLatin1Char('>')
+                                                               : open;
+                qEnd = QString(close) + QLatin1Char('\'');
+                quoteLine = ln;
+                current += QStringView(line).mid(i, 3);
+                i += 3;
+                continue;
+            }
             if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
                 quote = c;
                 quoteLine = ln;
@@ -212,7 +238,7 @@ QVector<ScriptStatement> ParseScript(const QStringList &lines, const QString &te
     }
     if (inComment)
         parseError(QStringLiteral("A comment opened with /* is not closed."), lines.value(commentLine), commentLine);
-    if (!quote.isNull())
+    if (!quote.isNull() || !qEnd.isEmpty())
         parseError(QStringLiteral("A text literal is not closed."), current.trimmed(), quoteLine);
     finish(int(lines.size()));
     return result;

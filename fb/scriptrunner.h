@@ -15,8 +15,8 @@
 //   SET NAMES x                        accepted (the connection is always WIN1250)
 //   SET GENERATOR name TO n            executed
 //   /* ... */ comments over several lines, also holding terminators, and "--"
-//   line comments; string literals ('...' and "...", quotes doubled inside)
-//   may hold the terminator or comment openers.
+//   line comments; string literals ('...' and "...", quotes doubled inside,
+//   and q'{...}') may hold the terminator or comment openers.
 // Text after the last terminator that is not only blanks and comments is run
 // as a last statement. Statements cannot have parameters: a ":name" or "?"
 // outside a PSQL body is an error (it would otherwise run as NULL).

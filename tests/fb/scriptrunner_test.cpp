@@ -43,8 +43,10 @@ TEST(ParseScript, TerminatorsCommentsAndLiterals)
         "insert into a values (3, 'a''b;\n"                        // 14
         "c');  COMMIT WORK;\n"                                     // 15
         "set autoddl off; SET SQL DIALECT 1; set names win1250;\n" // 16
-        "set generator g to 5"));                                  // 17: no terminator at the end
-    ASSERT_EQ(st.size(), 10);
+        "set generator g to 5;\n"                                   // 17
+        "select q'{a; /* b */ -- c}' from rdb$database; seq'x';\n"  // 18
+        "select Q'(x;\ny)' from rdb$database"));                     // 19: no terminator at the end
+    ASSERT_EQ(st.size(), 13);
     EXPECT_EQ(st[0].lineIndex, 1);
     EXPECT_EQ(st[0].text, QStringLiteral("create table a (id integer, s varchar(40))"));
     EXPECT_EQ(st[1].text, QStringLiteral("insert into a values (1, 'x;y /* no comment */')"));
@@ -61,6 +63,10 @@ TEST(ParseScript, TerminatorsCommentsAndLiterals)
     EXPECT_EQ(st[8].kind, fb::ScriptStatement::Accepted);
     EXPECT_EQ(st[9].kind, fb::ScriptStatement::Sql);
     EXPECT_EQ(st[9].lineIndex, 17);
+    EXPECT_EQ(st[10].text, QStringLiteral("select q'{a; /* b */ -- c}' from rdb$database"));
+    EXPECT_EQ(st[11].text, QStringLiteral("seq'x'"));
+    EXPECT_EQ(st[12].text, QStringLiteral("select Q'(x;\ny)' from rdb$database"));
+    EXPECT_EQ(st[12].lineIndex, 19);
 }
 
 TEST(ParseScript, BrokenStructureIsReportedWithItsLine)
@@ -75,6 +81,7 @@ TEST(ParseScript, BrokenStructureIsReportedWithItsLine)
         {"set sql dialect 3;", 0},
         {"create database 'x.fdb';", 0},
         {"select 1 from rdb$database;\n\nset term;", 2},
+        {"select 1 from rdb$database;\nselect q'{open;", 1},
     };
     for (const Case &c : cases) {
         try {
@@ -99,6 +106,7 @@ TEST_P(ScriptRunnerTest, RunsTerminatorsCommentsAndCommit)
                            "create generator g;\n"
                            "insert into a values (1, 'x;y /* no */ -- no');\n"
                            "insert into a values (2, \"dvě ; čárky\");\n"
+                           "insert into a values (7, q'{q;'uoted}');\n"
                            "SET TERM ^ ;\n"
                            "create procedure p returns (n integer) as\n"
                            "begin\n"
@@ -113,8 +121,9 @@ TEST_P(ScriptRunnerTest, RunsTerminatorsCommentsAndCommit)
     EXPECT_FALSE(tableExists(db, "A")); // the check ran nothing
     runner.execute();
     tr.commit();
-    EXPECT_EQ(count(db, QStringLiteral("select count(*) from a")), 3);
-    EXPECT_EQ(count(db, QStringLiteral("select id from a where s = 'p2'")), 42);
+    EXPECT_EQ(count(db, QStringLiteral("select count(*) from a")), 4);
+    EXPECT_EQ(count(db, QStringLiteral("select id from a where s = 'p3'")), 42);
+    EXPECT_EQ(count(db, QStringLiteral("select id from a where s = 'q;''uoted'")), 7);
     EXPECT_EQ(count(db, QStringLiteral("select id from a where s = 'x;y /* no */ -- no'")), 1);
     EXPECT_EQ(count(db, QStringLiteral("select id from a where s = 'dvě ; čárky'")), 2);
 }
