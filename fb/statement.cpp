@@ -218,6 +218,12 @@ QTime decodeTime(ISC_TIME t) { return QTime::fromMSecsSinceStartOfDay(int(t / 10
 
 QString upperKey(QAnyStringView name) { return name.toString().toUpper(); }
 
+// Text that stands for true in a BOOLEAN (trimmed, in lower case).
+bool isTrueText(const QString &t)
+{
+    return t == QLatin1String("1") || t == QLatin1String("true") || t == QLatin1String("t") || t == QLatin1String("y");
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -406,14 +412,7 @@ struct Statement::Impl {
 
     void release()
     {
-        if (stmt) {
-            stmt->free(status.get());
-            if (status.failed()) {
-                stmt->release();
-                status.clear();
-            }
-            stmt = nullptr;
-        }
+        releaseHandles();
         if (inMeta)
             inMeta->release();
         if (outMeta)
@@ -482,6 +481,14 @@ struct Statement::Impl {
 
     short &nullFlag(unsigned char *buf, const Slot &s) { return *reinterpret_cast<short *>(buf + s.nullOffset); }
 
+    // The value and NULL flag of place `from` in another input message into place `to`
+    // (of the same type and length) of this one.
+    void copyValue(const Slot &to, const unsigned char *message, const Slot &from)
+    {
+        std::memcpy(in + to.offset, message + from.offset, from.type == SQL_VARYING ? from.length + 2 : from.length);
+        nullFlag(in, to) = *reinterpret_cast<const short *>(message + from.nullOffset);
+    }
+
     const QString &paramName(int p) const { return paramInfo[p].name; }
 
     [[noreturn]] void mismatch(int p, const char *what) const
@@ -524,24 +531,30 @@ struct Statement::Impl {
         throw Error(QStringLiteral("The value %1 is out of range for parameter \"%2\".").arg(value, paramName(p)));
     }
 
-    // An integer already multiplied by the slot's scale into an integer slot.
-    void putScaled(int p, const Slot &s, qint64 scaled, const QString &shown)
+    // An integer already multiplied by the slot's scale into an integer slot;
+    // shown() gives the value as the error names it.
+    template <typename Shown>
+    void putScaled(int p, const Slot &s, qint64 scaled, const Shown &shown)
     {
         unsigned char *v = in + s.offset;
         if (s.type == SQL_SHORT) {
             if (scaled < std::numeric_limits<short>::min() || scaled > std::numeric_limits<short>::max())
-                outOfRange(p, shown);
+                outOfRange(p, shown());
             *reinterpret_cast<short *>(v) = short(scaled);
         } else if (s.type == SQL_LONG) {
             if (scaled < std::numeric_limits<qint32>::min() || scaled > std::numeric_limits<qint32>::max())
-                outOfRange(p, shown);
+                outOfRange(p, shown());
             *reinterpret_cast<qint32 *>(v) = qint32(scaled);
         } else {
             *reinterpret_cast<qint64 *>(v) = scaled;
         }
     }
 
-    void setInt64(int p, qint64 value)
+    // A number into every place of parameter p: scaled(slot) gives it for an
+    // integer place, multiplied by the place's scale and checked for range;
+    // text() gives it as text for a text or BLOB place.
+    template <typename Number, typename Scaled, typename Text>
+    void setNumber(int p, Number value, const Scaled &scaled, const Text &text)
     {
         for (unsigned pos : places[p]) {
             const Slot &s = inSlots[pos];
@@ -549,14 +562,9 @@ struct Statement::Impl {
             switch (s.type) {
             case SQL_SHORT:
             case SQL_LONG:
-            case SQL_INT64: {
-                const qint64 factor = pow10(-s.scale);
-                if (value > std::numeric_limits<qint64>::max() / factor ||
-                    value < std::numeric_limits<qint64>::min() / factor)
-                    outOfRange(p, QString::number(value));
-                putScaled(p, s, value * factor, QString::number(value));
+            case SQL_INT64:
+                putScaled(p, s, scaled(s), [&] { return QString::fromLatin1(text()); });
                 break;
-            }
             case SQL_FLOAT:
                 *reinterpret_cast<float *>(v) = float(value);
                 break;
@@ -568,12 +576,12 @@ struct Statement::Impl {
                 *v = value != 0;
                 break;
             case SQL_VARYING: {
-                const QByteArray t = QByteArray::number(value);
+                const QByteArray t = text();
                 writeTextBytes(p, s, t.constData(), t.size());
                 break;
             }
             case SQL_BLOB:
-                setBlob(p, QByteArray::number(value));
+                setBlob(p, text());
                 continue;
             case SQL_NULL:
                 break;
@@ -584,46 +592,33 @@ struct Statement::Impl {
         }
     }
 
+    void setInt64(int p, qint64 value)
+    {
+        const auto text = [value] { return QByteArray::number(value); };
+        setNumber(
+            p, value,
+            [&](const Slot &s) {
+                const qint64 factor = pow10(-s.scale);
+                if (value > std::numeric_limits<qint64>::max() / factor ||
+                    value < std::numeric_limits<qint64>::min() / factor)
+                    outOfRange(p, QString::fromLatin1(text()));
+                return value * factor;
+            },
+            text);
+    }
+
     void setDouble(int p, double value)
     {
-        for (unsigned pos : places[p]) {
-            const Slot &s = inSlots[pos];
-            unsigned char *v = in + s.offset;
-            switch (s.type) {
-            case SQL_SHORT:
-            case SQL_LONG:
-            case SQL_INT64: {
+        const auto text = [value] { return doubleToText(value).toLatin1(); };
+        setNumber(
+            p, value,
+            [&](const Slot &s) {
                 const double scaled = std::round(value * double(pow10(-s.scale)));
                 if (!(scaled >= -9.2e18 && scaled <= 9.2e18))
                     outOfRange(p, doubleToText(value));
-                putScaled(p, s, qint64(scaled), doubleToText(value));
-                break;
-            }
-            case SQL_FLOAT:
-                *reinterpret_cast<float *>(v) = float(value);
-                break;
-            case SQL_DOUBLE:
-            case SQL_D_FLOAT:
-                *reinterpret_cast<double *>(v) = value;
-                break;
-            case SQL_BOOLEAN:
-                *v = value != 0;
-                break;
-            case SQL_VARYING: {
-                const QByteArray t = doubleToText(value).toLatin1();
-                writeTextBytes(p, s, t.constData(), t.size());
-                break;
-            }
-            case SQL_BLOB:
-                setBlob(p, doubleToText(value).toLatin1());
-                continue;
-            case SQL_NULL:
-                break;
-            default:
-                mismatch(p, "a number");
-            }
-            nullFlag(in, s) = 0;
-        }
+                return qint64(scaled);
+            },
+            text);
     }
 
     void setTimestamp(int p, const QDate &date, const QTime &time, bool hasDate, bool hasTime)
@@ -696,7 +691,7 @@ struct Statement::Impl {
                 qint64 scaled = 0;
                 if (!parseScaled(value, -s.scale, &scaled))
                     throw Error(QStringLiteral("\"%1\" is not a number (parameter \"%2\").").arg(value, paramName(p)));
-                putScaled(p, s, scaled, value);
+                putScaled(p, s, scaled, [&] { return value; });
                 nullFlag(in, s) = 0;
                 break;
             }
@@ -753,8 +748,7 @@ struct Statement::Impl {
                     nullFlag(in, s) = kNull;
                     break;
                 }
-                *(in + s.offset) = t == QLatin1String("1") || t == QLatin1String("true") ||
-                                   t == QLatin1String("t") || t == QLatin1String("y");
+                *(in + s.offset) = isTrueText(t);
                 nullFlag(in, s) = 0;
                 break;
             }
@@ -1035,10 +1029,8 @@ void Statement::ensurePrepared()
         const unsigned char *old = reinterpret_cast<const unsigned char *>(oldIn.get());
         for (size_t i = 0; i < oldSlots.size(); ++i) {
             const Slot &a = oldSlots[i], &b = m.inSlots[i];
-            if (a.type == b.type && a.length == b.length) {
-                std::memcpy(m.in + b.offset, old + a.offset, a.type == SQL_VARYING ? a.length + 2 : a.length);
-                m.nullFlag(m.in, b) = *reinterpret_cast<const short *>(old + a.nullOffset);
-            }
+            if (a.type == b.type && a.length == b.length)
+                m.copyValue(b, old, a);
         }
         if (blobs.size() == m.blobData.size()) {
             m.blobData = std::move(blobs);
@@ -1058,8 +1050,7 @@ void Statement::copyParamsFrom(const Statement &other)
         const Slot &a = o.inSlots[i], &b = m.inSlots[i];
         if (a.type != b.type || a.length != b.length)
             throw Error(QStringLiteral("The statements have different parameters."));
-        std::memcpy(m.in + b.offset, o.in + a.offset, a.type == SQL_VARYING ? a.length + 2 : a.length);
-        m.nullFlag(m.in, b) = *reinterpret_cast<const short *>(o.in + a.nullOffset);
+        m.copyValue(b, o.in, a);
     }
     m.blobData = o.blobData;
     m.blobSet = o.blobSet;
@@ -1299,6 +1290,27 @@ struct Raw {
     const Slot *slot = nullptr;
     const unsigned char *value = nullptr;
 };
+
+// The unscaled value of a SMALLINT, INTEGER or BIGINT.
+qint64 rawInteger(const Raw &r)
+{
+    return r.slot->type == SQL_SHORT  ? *reinterpret_cast<const short *>(r.value)
+           : r.slot->type == SQL_LONG ? *reinterpret_cast<const qint32 *>(r.value)
+                                      : *reinterpret_cast<const qint64 *>(r.value);
+}
+
+// The bytes of a CHAR (without its padding blanks) or VARCHAR value.
+QByteArrayView textBytes(const Raw &r)
+{
+    if (r.slot->type == SQL_VARYING)
+        return QByteArrayView(reinterpret_cast<const char *>(r.value + 2),
+                              *reinterpret_cast<const unsigned short *>(r.value));
+    const char *p = reinterpret_cast<const char *>(r.value);
+    qsizetype n = qsizetype(r.slot->length);
+    while (n > 0 && p[n - 1] == ' ')
+        --n;
+    return QByteArrayView(p, n);
+}
 } // namespace
 
 #define FB_FIELD_RAW(r)                                                                                            \
@@ -1330,9 +1342,7 @@ qint64 Field::toInt64() const
     case SQL_SHORT:
     case SQL_LONG:
     case SQL_INT64: {
-        const qint64 raw = r.slot->type == SQL_SHORT  ? *reinterpret_cast<const short *>(r.value)
-                           : r.slot->type == SQL_LONG ? *reinterpret_cast<const qint32 *>(r.value)
-                                                      : *reinterpret_cast<const qint64 *>(r.value);
+        const qint64 raw = rawInteger(r);
         if (r.slot->scale >= 0)
             return raw * pow10(r.slot->scale);
         return std::llround(double(raw) / double(pow10(-r.slot->scale)));
@@ -1367,9 +1377,7 @@ double Field::toDouble() const
     case SQL_SHORT:
     case SQL_LONG:
     case SQL_INT64: {
-        const qint64 raw = r.slot->type == SQL_SHORT  ? *reinterpret_cast<const short *>(r.value)
-                           : r.slot->type == SQL_LONG ? *reinterpret_cast<const qint32 *>(r.value)
-                                                      : *reinterpret_cast<const qint64 *>(r.value);
+        const qint64 raw = rawInteger(r);
         if (r.slot->scale >= 0)
             return double(raw) * double(pow10(r.slot->scale));
         return double(raw) / double(pow10(-r.slot->scale));
@@ -1403,9 +1411,7 @@ bool Field::toBool() const
         return *r.value != 0;
     case SQL_TEXT:
     case SQL_VARYING: {
-        const QString t = toString().trimmed().toLower();
-        return t == QLatin1String("1") || t == QLatin1String("true") || t == QLatin1String("t") ||
-               t == QLatin1String("y");
+        return isTrueText(toString().trimmed().toLower());
     }
     default:
         return toDouble() != 0;
@@ -1416,24 +1422,15 @@ QString Field::toString() const
 {
     FB_FIELD_RAW(r);
     switch (r.slot->type) {
-    case SQL_TEXT: {
-        const char *p = reinterpret_cast<const char *>(r.value);
-        qsizetype n = qsizetype(r.slot->length);
-        while (n > 0 && p[n - 1] == ' ')
-            --n;
-        return r.slot->charSet == 1 ? QString::fromLatin1(p, n) : FromWin1250(p, n);
-    }
+    case SQL_TEXT:
     case SQL_VARYING: {
-        const unsigned short n = *reinterpret_cast<const unsigned short *>(r.value);
-        const char *p = reinterpret_cast<const char *>(r.value + 2);
-        return r.slot->charSet == 1 ? QString::fromLatin1(p, n) : FromWin1250(p, n);
+        const QByteArrayView t = textBytes(r);
+        return r.slot->charSet == 1 ? QString::fromLatin1(t) : FromWin1250(t.data(), t.size());
     }
     case SQL_SHORT:
     case SQL_LONG:
     case SQL_INT64: {
-        const qint64 raw = r.slot->type == SQL_SHORT  ? *reinterpret_cast<const short *>(r.value)
-                           : r.slot->type == SQL_LONG ? *reinterpret_cast<const qint32 *>(r.value)
-                                                      : *reinterpret_cast<const qint64 *>(r.value);
+        const qint64 raw = rawInteger(r);
         return scaledToText(raw, r.slot->scale);
     }
     case SQL_FLOAT:
@@ -1523,16 +1520,9 @@ QByteArray Field::toBytes() const
                             .arg(name()));
         return m_.readBlob(tr.database().handle(), tr.handle(), *reinterpret_cast<const ISC_QUAD *>(r.value));
     }
-    case SQL_TEXT: {
-        const char *p = reinterpret_cast<const char *>(r.value);
-        qsizetype n = qsizetype(r.slot->length);
-        while (n > 0 && p[n - 1] == ' ')
-            --n;
-        return QByteArray(p, n);
-    }
+    case SQL_TEXT:
     case SQL_VARYING:
-        return QByteArray(reinterpret_cast<const char *>(r.value + 2),
-                          *reinterpret_cast<const unsigned short *>(r.value));
+        return textBytes(r).toByteArray();
     default:
         return toString().toUtf8();
     }
