@@ -8,6 +8,7 @@
 #include "widgets/calcedit.h"
 #include "widgets/datagrid.h"
 #include "widgets/datasetactions.h"
+#include "widgets/mdi.h"
 #include "widgets/querymodel.h"
 
 #include <QAbstractItemModelTester>
@@ -17,6 +18,9 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
@@ -331,6 +335,29 @@ TEST_P(UsersTest, ClosingWhileEditingStoresTheEdit)
     EXPECT_EQ(
         db->scalar(QStringLiteral("select REMOTE_SERVER from USER_REMOTE where LOGIN = 'druhy'")).toString(),
         QStringLiteral("new.example"));
+}
+
+TEST_P(UsersTest, OpenedByTheMainWindowItIsOneMaximisedChildWhoseCloseStoresTheEdit)
+{
+    QMdiArea area;
+    area.resize(900, 700);
+    area.show();
+    auto make = std::function<TFUsers *()>([this] { return new TFUsers(db->db); });
+    TFUsers *users = ShowMDIForm<TFUsers>(&area, QString(), true, make);
+    ASSERT_NE(users, nullptr);
+    EXPECT_EQ(ShowMDIForm<TFUsers>(&area, QString(), true, make), users);
+    QMdiSubWindow *sub = MdiSubWindowOf(users);
+    EXPECT_TRUE(sub->isMaximized());
+    QPointer<TFUsers> alive(users);
+    ASSERT_TRUE(users->IBDS_local->locate(QStringLiteral("LOGIN"), QStringLiteral("admin")));
+    users->EditJmeno->setFocus();
+    users->EditJmeno->selectAll();
+    QTest::keyClicks(users->EditJmeno, QStringLiteral("Spravce MDI"));
+    EXPECT_TRUE(sub->close());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
+    EXPECT_EQ(db->scalar(QStringLiteral("select JMENO from USER_LOCAL where ID = 1")).toString(),
+              QStringLiteral("Spravce MDI"));
 }
 
 TEST_P(UsersTest, AnEditTheDatabaseRefusesKeepsTheWindowOpen)
