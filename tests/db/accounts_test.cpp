@@ -324,6 +324,6 @@ TEST_P(DbAccounts, UserDataUpdateAndConnectionData)
     tr->commit();
 }
 
-DB_INSTANTIATE(DbAccounts);
+ORBELIN_INSTANTIATE_BOTH_MODES(DbAccounts);
 
 } // namespace

@@ -319,6 +319,6 @@ TEST_P(DbCatalogue, OrderedItemsReplacedAsAWhole)
     EXPECT_EQ(count(QStringLiteral("select count(*) from evid_pol")), 0);
 }
 
-DB_INSTANTIATE(DbCatalogue);
+ORBELIN_INSTANTIATE_BOTH_MODES(DbCatalogue);
 
 } // namespace

@@ -129,14 +129,4 @@ protected:
     std::unique_ptr<fb::Transaction> tr;
 };
 
-inline std::string ModeName(const ::testing::TestParamInfo<DbMode> &info)
-{
-    return testsupport::ModeName(info.param);
-}
-
 } // namespace dbtest
-
-#define DB_INSTANTIATE(suite)                                                                                \
-    INSTANTIATE_TEST_SUITE_P(                                                                                \
-        Modes, suite, ::testing::Values(::testsupport::DbMode::Embedded, ::testsupport::DbMode::Server),     \
-        ::dbtest::ModeName)

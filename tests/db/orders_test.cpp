@@ -530,6 +530,6 @@ TEST_P(DbOrders, SupplierForgetsTheOrderAndCancellingWholeOrders)
     EXPECT_EQ(count(QStringLiteral("select count(*) from objednavka where id = %1").arg(emptyAtSupplier)), 0);
 }
 
-DB_INSTANTIATE(DbOrders);
+ORBELIN_INSTANTIATE_BOTH_MODES(DbOrders);
 
 } // namespace

@@ -450,6 +450,6 @@ TEST_P(DbQueries, FilterFieldsFitTheirQueries)
     }
 }
 
-DB_INSTANTIATE(DbQueries);
+ORBELIN_INSTANTIATE_BOTH_MODES(DbQueries);
 
 } // namespace

@@ -269,6 +269,6 @@ TEST_P(DbUpgrade, ScriptWithASyntaxErrorRunsNothing)
     EXPECT_FALSE(tableExists(QStringLiteral("VERSIONS")));
 }
 
-DB_INSTANTIATE(DbUpgrade);
+ORBELIN_INSTANTIATE_BOTH_MODES(DbUpgrade);
 
 } // namespace

@@ -116,7 +116,7 @@ TEST_P(DatabaseTest, AttachToAMissingFileSaysSo)
     EXPECT_FALSE(other.isConnected());
 }
 
-FB_INSTANTIATE(DatabaseTest);
+ORBELIN_INSTANTIATE_BOTH_MODES(DatabaseTest);
 
 TEST(Database, FileOpenedDirectlyByAnotherProcess)
 {

@@ -36,13 +36,4 @@ protected:
     fb::Database db;
 };
 
-inline std::string modeName(const ::testing::TestParamInfo<DbMode> &info)
-{
-    return testsupport::ModeName(info.param);
-}
-
 } // namespace fbtest
-
-#define FB_INSTANTIATE(suite)                                                                                      \
-    INSTANTIATE_TEST_SUITE_P(Modes, suite, ::testing::Values(::testsupport::DbMode::Embedded, ::testsupport::DbMode::Server), \
-                             ::fbtest::modeName)

@@ -63,7 +63,7 @@ TEST_P(InitDbTest, CreatesAnEmptyDatabaseOnceThenRefuses)
         << again.err.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, InitDbTest, ::testing::Values(DbMode::Embedded, DbMode::Server), modeName);
+ORBELIN_INSTANTIATE_BOTH_MODES(InitDbTest);
 
 // The server package keeps /tmp/firebird to itself; embedded mode must still
 // work for an ordinary user (checked when the tests run as root).

@@ -213,6 +213,6 @@ TEST_P(ScriptRunnerTest, SyntaxCheckRejectsWithoutRunningAnything)
     EXPECT_TRUE(runner.isValid()) << runner.lastError().toStdString();
 }
 
-FB_INSTANTIATE(ScriptRunnerTest);
+ORBELIN_INSTANTIATE_BOTH_MODES(ScriptRunnerTest);
 
 } // namespace

@@ -321,7 +321,7 @@ TEST_P(StatementTest, GeneratorsWithStep)
     EXPECT_THROW(fb::Generator(tr, QStringLiteral("gen_x; drop table x")), fb::Error);
 }
 
-FB_INSTANTIATE(StatementTest);
+ORBELIN_INSTANTIATE_BOTH_MODES(StatementTest);
 
 TEST(NamedParams, ReplacementTable)
 {

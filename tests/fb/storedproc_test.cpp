@@ -82,6 +82,6 @@ TEST_P(StoredProcTest, UnknownProcedureAndBadNames)
     EXPECT_THROW(sp.setProcName(QStringLiteral("x(1); drop table y")), fb::Error);
 }
 
-FB_INSTANTIATE(StoredProcTest);
+ORBELIN_INSTANTIATE_BOTH_MODES(StoredProcTest);
 
 } // namespace

@@ -179,4 +179,4 @@ TEST_P(CheckConnectionFromDatabase, UnknownAccountIsAClearError)
     EXPECT_TRUE(r.err.contains(QStringLiteral("Vzdálený účet 99 v databázi není."))) << r.err.toStdString();
 }
 
-DB_INSTANTIATE(CheckConnectionFromDatabase);
+ORBELIN_INSTANTIATE_BOTH_MODES(CheckConnectionFromDatabase);
