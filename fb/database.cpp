@@ -149,19 +149,33 @@ Database::Database() = default;
 
 Database::~Database() { detach(); }
 
-void Database::attach(const QString &name, const DatabaseCredentials &credentials)
+namespace {
+
+// Attaches to the database, or creates it when `create` is given; throws with
+// a text that says why not.
+Firebird::IAttachment *openAttachment(const QString &name, const DatabaseCredentials &credentials,
+                                      const CreateOptions *create)
 {
-    detach();
-    const QByteArray dpb = buildDpb(credentials, nullptr);
+    const QByteArray dpb = buildDpb(credentials, create);
+    const QByteArray file = name.toUtf8();
+    const auto *items = reinterpret_cast<const unsigned char *>(dpb.constData());
     Status status;
     Firebird::IProvider *provider = Master()->getDispatcher();
     Firebird::IAttachment *att =
-        provider->attachDatabase(status.get(), name.toUtf8().constData(), unsigned(dpb.size()),
-                                 reinterpret_cast<const unsigned char *>(dpb.constData()));
+        create ? provider->createDatabase(status.get(), file.constData(), unsigned(dpb.size()), items)
+               : provider->attachDatabase(status.get(), file.constData(), unsigned(dpb.size()), items);
     provider->release();
     if (status.failed())
-        throw MakeError(status.get(), explain(status.get(), name, false));
-    m_attachment = att;
+        throw MakeError(status.get(), explain(status.get(), name, create != nullptr));
+    return att;
+}
+
+} // namespace
+
+void Database::attach(const QString &name, const DatabaseCredentials &credentials)
+{
+    detach();
+    m_attachment = openAttachment(name, credentials, nullptr);
     m_name = name;
     ++m_generation;
 }
@@ -171,16 +185,7 @@ void Database::create(const QString &name, const DatabaseCredentials &credential
     detach();
     if (!IsServerName(name) && QFileInfo::exists(name))
         throw Error(QStringLiteral("The database file \"%1\" already exists.").arg(name));
-    const QByteArray dpb = buildDpb(credentials, &options);
-    Status status;
-    Firebird::IProvider *provider = Master()->getDispatcher();
-    Firebird::IAttachment *att =
-        provider->createDatabase(status.get(), name.toUtf8().constData(), unsigned(dpb.size()),
-                                 reinterpret_cast<const unsigned char *>(dpb.constData()));
-    provider->release();
-    if (status.failed())
-        throw MakeError(status.get(), explain(status.get(), name, true));
-    m_attachment = att;
+    m_attachment = openAttachment(name, credentials, &options);
     m_name = name;
     ++m_generation;
 }
