@@ -154,20 +154,10 @@ IXMLMessagePtr ServerSession::ExchangeMessage(TIMessage &request, const XmlDocum
 TRetStdXMLRec ServerSession::requestData(TIMessage &request, const XmlDocumentPtr &document)
 {
     TRetStdXMLRec result;
-    request.Send(connection_);
-    if (document) {
-        TISendXML data(document);
-        data.Send(connection_);
-    }
-    TIMessage reply;
-    reply.Receive(connection_);
-    result.message = reply.Message();
+    result.message = ExchangeMessage(request, document);
     result.MessageCount = 1;
-    if (result.message->GetID() != 0) {
-        log(result.message->GetTEXT(), LogColor::Orange);
+    if (result.message->GetID() != 0)
         return result;
-    }
-    log(result.message->GetTEXT(), LogColor::White);
     TIXML data;
     result.document = data.Receive(connection_);
     if (data.IsMessage()) {
