@@ -77,6 +77,14 @@ QList<Query> windowQueries()
                        "ozr2.obj_zbo_id=oz.id and ozr2.rabat=1) as integer),0) pocet_rabat,\n"
                        "  invl (cast((select MIN(ozr3.expirace) from obj_zbo_reply ozr3 where "
                        "ozr3.obj_zbo_id=oz.id and ozr3.dluh=0) - 'now' as integer),999999) min_expr");
+    // The order editor's item list and its row refresh share their select list.
+    const QStringList orderItemsSelect = {
+        QStringLiteral("select "), QStringLiteral("  case when"),
+        QStringLiteral("   (OZ.POCET - invl (cast((select SUM(ozr.pocet) from obj_zbo_reply ozr where "
+                       "ozr.obj_zbo_id=oz.id) as integer),0)) > 0"),
+        QStringLiteral("    then 0 else 1 end all_obj ,"),
+        QStringLiteral("Z.kod_zbo,Z.nazev, OZ.EVIDOVAT,OZ.POCET, OZ.OBJ_ID, OZ.ID,OZ.ID,OZ.CENA,OZ.CENA_KS,"),
+        itemsSelect};
     QList<Query> q = {
         // Goods list: base, every narrowing, tree, own prices.
         {"goods list", goodsQuery()},
@@ -149,27 +157,13 @@ QList<Query> windowQueries()
          L({"select ID, EL_N, EL_N_DLUH, USER_REMOTE_ID, POZN, DOKONCENO, DTM, NEEVIDOVAT "
             "from OBJEDNAVKA where ID = :ID"})},
         {"order items",
-         QStringList{
-             QStringLiteral("select "), QStringLiteral("  case when"),
-             QStringLiteral("   (OZ.POCET - invl (cast((select SUM(ozr.pocet) from obj_zbo_reply ozr where "
-                            "ozr.obj_zbo_id=oz.id) as integer),0)) > 0"),
-             QStringLiteral("    then 0 else 1 end all_obj ,"),
-             QStringLiteral(
-                 "Z.kod_zbo,Z.nazev, OZ.EVIDOVAT,OZ.POCET, OZ.OBJ_ID, OZ.ID,OZ.ID,OZ.CENA,OZ.CENA_KS,"),
-             itemsSelect,
-             QStringLiteral("from OBJ_ZBO OZ JOIN ZBOZI Z on z.kod_zbo=oz.kod_zbo and obj_id=:obj_id"),
-             QStringLiteral("/*filtr_start*/"), QStringLiteral("/*filtr_end*/"),
-             QStringLiteral("order by 1,oz.id desc")}},
+         orderItemsSelect +
+             QStringList{QStringLiteral("from OBJ_ZBO OZ JOIN ZBOZI Z on z.kod_zbo=oz.kod_zbo and obj_id=:obj_id"),
+                         QStringLiteral("/*filtr_start*/"), QStringLiteral("/*filtr_end*/"),
+                         QStringLiteral("order by 1,oz.id desc")}},
         {"order item refresh",
-         QStringList{
-             QStringLiteral("select "), QStringLiteral("  case when"),
-             QStringLiteral("   (OZ.POCET - invl (cast((select SUM(ozr.pocet) from obj_zbo_reply ozr where "
-                            "ozr.obj_zbo_id=oz.id) as integer),0)) > 0"),
-             QStringLiteral("    then 0 else 1 end all_obj ,"),
-             QStringLiteral(
-                 "Z.kod_zbo,Z.nazev, OZ.EVIDOVAT,OZ.POCET, OZ.OBJ_ID, OZ.ID,OZ.ID,OZ.CENA,OZ.CENA_KS,"),
-             itemsSelect, QStringLiteral("from OBJ_ZBO OZ JOIN ZBOZI Z on z.kod_zbo=oz.kod_zbo"),
-             QStringLiteral("where"), QStringLiteral("  OZ.ID = :ID")}},
+         orderItemsSelect + QStringList{QStringLiteral("from OBJ_ZBO OZ JOIN ZBOZI Z on z.kod_zbo=oz.kod_zbo"),
+                                        QStringLiteral("where"), QStringLiteral("  OZ.ID = :ID")}},
         {"order item save",
          L({"update OBJ_ZBO set EVIDOVAT = :EVIDOVAT, POCET = :POCET where ID = :OLD_ID"})},
         {"order item delete", L({"delete from OBJ_ZBO where ID = :OLD_ID"})},
