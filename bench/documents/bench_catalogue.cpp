@@ -5,6 +5,7 @@
 // then measures, in a fresh process so that the peak memory is the reader's own:
 // unzip + parse in place + bind every card and read its fields + strict base64
 // decode of every photo. Prints seconds per step and the peak resident memory.
+#include "bench/benchsupport.h"
 #include "documents/aktualizace.h"
 #include "protocol/archive.h"
 #include "tools/supplier-sim/data/simdocuments.h"
@@ -15,7 +16,6 @@
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 
 namespace
@@ -31,19 +31,6 @@ double seconds(std::chrono::steady_clock::time_point since)
 double cpuSeconds()
 {
     return double(std::clock()) / CLOCKS_PER_SEC;
-}
-
-// Resident memory of this process from /proc/self/status, in MB: "VmHWM:" the
-// peak so far, "VmRSS:" now.
-double residentMb(const char *key = "VmHWM:")
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(qsizetype(std::strlen(key))).trimmed().split(' ').first().toDouble() / 1024.0;
-    return -1;
 }
 
 int generate(const SimDataOptions &options, const QString &file)
@@ -71,7 +58,7 @@ int measure(const QString &file)
         return 1;
     }
     QByteArray zip = in.readAll();
-    const double before = residentMb();
+    const double before = bench::ResidentMb();
 
     const auto start = std::chrono::steady_clock::now();
     const double cpuStart = cpuSeconds();
@@ -86,7 +73,7 @@ int measure(const QString &file)
     const XmlDocumentPtr doc = XmlDocument::Parse(std::move(entry.data));
     const double parsed = seconds(step);
     const double parsedCpu = cpuSeconds() - cpuStep;
-    const double afterParse = residentMb("VmRSS:");
+    const double afterParse = bench::ResidentMb("VmRSS:");
     cpuStep = cpuSeconds();
 
     step = std::chrono::steady_clock::now();
@@ -128,7 +115,7 @@ int measure(const QString &file)
                 parsedCpu, boundCpu, totalCpu);
     std::printf("total %.2f s; peak memory %.0f MB (%.0f MB before, document %.0f MB, %.0f MB resident once "
                 "parsed); checksum %lld\n",
-                total, residentMb(), before, xmlBytes / 1e6, afterParse, static_cast<long long>(checksum));
+                total, bench::ResidentMb(), before, xmlBytes / 1e6, afterParse, static_cast<long long>(checksum));
     return 0;
 }
 

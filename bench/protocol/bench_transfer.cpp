@@ -4,28 +4,17 @@
 // document of about N MB (default 200) of photo-like base64 text; the client
 // side receives it with RequestData. Prints the seconds per run, the rate over
 // the document's XML size and the peak resident memory of the process.
+#include "bench/benchsupport.h"
 #include "protocol/session.h"
 #include "tools/supplier-sim/simulator.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QRandomGenerator>
 #include <chrono>
 #include <cstdio>
 
 namespace
 {
-double peakMb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return -1;
-}
-
 // Many elements of about 27 KB of base64 each, as goods photos travel.
 XmlDocumentPtr bigDocument(qint64 bytes)
 {
@@ -87,6 +76,6 @@ int main(int argc, char **argv)
     }
     session.CloseSession();
     sim.Stop();
-    std::printf("peak resident memory: %.0f MB (the sender's document and archive included)\n", peakMb());
+    std::printf("peak resident memory: %.0f MB (the sender's document and archive included)\n", bench::ResidentMb());
     return 0;
 }
