@@ -111,6 +111,8 @@ void DataGrid::setDataModel(QueryModel *model)
     if (!model)
         return;
     connect(model, &QObject::destroyed, this, [this] { m_model = nullptr; });
+    connect(model, &QueryModel::fetchFailed, this,
+            [this](const QString &message) { ShowError(this, message); });
     connect(model, &QAbstractItemModel::modelReset, this, [this] {
         applyColumns();
         syncCurrentFromModel();

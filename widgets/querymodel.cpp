@@ -293,6 +293,7 @@ void QueryModel::open()
     emit stateChanged(m_state);
     emit opened();
     emit currentRowChanged(m_current);
+    reportFetchError();
 }
 
 void QueryModel::close()
@@ -343,6 +344,11 @@ int QueryModel::fetchRows(int count, QVector<Row> &out)
 {
     // Reads up to count rows into out; the caller announces them.
     int added = 0;
+    if (m_cursor && !m_tr.isActive()) {
+        // The transaction was ended on purpose (committed): the list stays as read.
+        m_cursor.reset();
+        return 0;
+    }
     try {
         while (m_cursor && added < count) {
             if (!m_cursor->fetch()) {
@@ -352,9 +358,12 @@ int QueryModel::fetchRows(int count, QVector<Row> &out)
             out.append(readCursorRow());
             ++added;
         }
-    } catch (const fb::Error &) {
-        // The transaction ended under the cursor: what was read stays.
+    } catch (const fb::Error &e) {
+        // What was read stays; the rest cannot be read any more (for example
+        // the transaction ended under the cursor). Views learn it from
+        // fetchFailed() once the rows read so far have been announced.
         m_cursor.reset();
+        m_fetchError = e.message();
     }
     return added;
 }
@@ -371,8 +380,10 @@ void QueryModel::fetchMore(const QModelIndex &parent)
     // Read first, announce after: the number of new rows is known only then.
     QVector<Row> fetched;
     const int added = fetchRows(m_batch, fetched);
-    if (added <= 0)
+    if (added <= 0) {
+        reportFetchError();
         return;
+    }
     const int before = int(m_rows.size());
     m_announcing = true;
     beginInsertRows(QModelIndex(), before, before + added - 1);
@@ -383,6 +394,16 @@ void QueryModel::fetchMore(const QModelIndex &parent)
         m_current = 0;
         emit currentRowChanged(m_current);
     }
+    reportFetchError();
+}
+
+void QueryModel::reportFetchError()
+{
+    if (m_fetchError.isEmpty())
+        return;
+    const QString message = m_fetchError;
+    m_fetchError.clear();
+    emit fetchFailed(message);
 }
 
 void QueryModel::fetchAll()

@@ -217,6 +217,8 @@ signals:
     // After open (also after reopen) and after close.
     void opened();
     void closed();
+    // Reading further rows failed (the rows read so far stay; no more follow).
+    void fetchFailed(const QString &message);
 
 private:
     struct Field {
@@ -247,6 +249,7 @@ private:
     void setState(State s);
     void bindRow(fb::Statement &st, const Row &values, const Row &old) const;
     void takeRefreshRow(int row);
+    void reportFetchError();
 
     fb::Transaction &m_tr;
     QStringList m_sql;
@@ -268,6 +271,7 @@ private:
     EditStatements m_edit;
     QHash<QString, QString> m_generators; // field -> generator
     QString m_writeOnlyField;
+    QString m_fetchError;
     Row m_editOld; // values of the row before editing
     bool m_insertedRow = false;
     // Set while the model announces a change: a fetchMore() asked for from a

@@ -111,6 +111,30 @@ TEST_P(QueryModelTest, ReopenKeepsTheCurrentRowByItsKey)
     EXPECT_EQ(model.currentValue(QStringLiteral("ID")).toInt(), 1801);
 }
 
+TEST_P(QueryModelTest, ARowThatCannotBeReadEndsTheListWithAnErrorAndKeepsWhatWasRead)
+{
+    QueryModel model(*tr);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.setSql(QStringLiteral("select ID, 1 / (ID - 150) X from BIG where ID <= 300 order by ID"));
+    model.setFetchBatch(100);
+    QStringList errors;
+    QObject::connect(&model, &QueryModel::fetchFailed, [&](const QString &m) { errors << m; });
+    model.open();
+    EXPECT_EQ(model.rowCount(), 100);
+    model.fetchMore();
+    EXPECT_EQ(model.rowCount(), 149);
+    EXPECT_FALSE(model.canFetchMore());
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_FALSE(errors.first().isEmpty());
+    // Ending the transaction on purpose ends the list quietly.
+    model.open();
+    tr->commit();
+    model.fetchMore();
+    EXPECT_FALSE(model.canFetchMore());
+    EXPECT_EQ(model.rowCount(), 100);
+    EXPECT_EQ(errors.size(), 1);
+}
+
 TEST_P(QueryModelTest, SortingReplacesTheOrderLineAndKeepsTheRow)
 {
     QueryModel model(*tr);
