@@ -7,10 +7,14 @@
 #include "widgets/messages.h"
 
 #include <QApplication>
+#include <QSocketNotifier>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
+#include <csignal>
 #include <memory>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 // While the splash window (always on top) is up, a message box would open
@@ -35,6 +39,36 @@ public:
 private:
     MessageHandler &m_inner;
 };
+
+// SIGTERM, SIGINT and SIGHUP close the program in an orderly way (the database
+// engine's own handlers would otherwise leave it running): the handler only
+// writes a byte, the event loop does the rest.
+int g_signalPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const auto n = ::write(g_signalPipe[1], &byte, 1);
+}
+
+void CloseOnSignals(TMainForm *form)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, form);
+    QObject::connect(notifier, &QSocketNotifier::activated, form, [form, notifier] {
+        char byte;
+        [[maybe_unused]] const auto n = ::read(g_signalPipe[0], &byte, 1);
+        notifier->setEnabled(false);
+        form->Shutdown();
+    });
+    struct sigaction action = {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int sig : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(sig, &action, nullptr);
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -66,6 +100,7 @@ int main(int argc, char **argv)
     // 5. Only a connected main window runs.
     if (!main->IsConnected())
         return 1;
+    CloseOnSignals(main.get());
     main->show();
     return app.exec();
 }

@@ -513,6 +513,14 @@ void TMainForm::closeEvent(QCloseEvent *e)
     e->accept();
 }
 
+void TMainForm::Shutdown()
+{
+    if (!m_closing && IBDB.isConnected())
+        FormClose();
+    m_closing = true;
+    close();
+}
+
 bool TMainForm::FormCloseQuery()
 {
     bool atSupplier = false;

@@ -52,6 +52,10 @@ public:
     ~TMainForm() override;
 
     bool IsConnected() const { return IBDB.isConnected(); }
+    // Closes the program without the close query (the session ends, a
+    // termination signal): child windows, settings and the connection as on
+    // an ordinary close.
+    void Shutdown();
 
     // Members other windows use.
     fb::Database IBDB;
