@@ -67,10 +67,10 @@ void FieldBinder::bind(QLineEdit *edit, const QString &field, bool readOnly)
     add(edit, field, readOnly, [this, edit, field] {
         const int row = m_model->currentRow();
         const QString text = row >= 0 ? m_model->displayText(row, field) : QString();
-        if (edit->text() != text)
+        if (edit->text() != text) {
             edit->setText(text);
-        if (edit->echoMode() == QLineEdit::Normal)
-            edit->setCursorPosition(0);
+            edit->setCursorPosition(0); // the start of a long text, as a new row shows it
+        }
         const int size = m_model->fieldSize(m_model->fieldIndex(field));
         if (size > 0)
             edit->setMaxLength(size);
