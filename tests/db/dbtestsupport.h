@@ -84,20 +84,11 @@ inline const QString &TemplateDatabase()
     return path;
 }
 
-// A fresh copy of the template opened in the test's mode.
-class SchemaTest : public ::testing::TestWithParam<DbMode>
+// A database of the test's own in the test's mode, a transaction on it and the
+// small queries the tests read it with; the derived fixture's SetUp opens it.
+class DbFixture : public ::testing::TestWithParam<DbMode>
 {
 protected:
-    void SetUp() override
-    {
-        ORBELIN_REQUIRE_MODE(GetParam());
-        path = testsupport::ScratchFile(QStringLiteral("db.fdb"));
-        ASSERT_TRUE(QFile::copy(TemplateDatabase(), path));
-        MakeShareable(path);
-        name = testsupport::DbName(GetParam(), path);
-        database.attach(name, testsupport::Credentials(GetParam()));
-        tr = std::make_unique<fb::Transaction>(database);
-    }
     void TearDown() override
     {
         tr.reset();
@@ -127,6 +118,22 @@ protected:
     QString name;
     fb::Database database;
     std::unique_ptr<fb::Transaction> tr;
+};
+
+// A fresh copy of the template opened in the test's mode.
+class SchemaTest : public DbFixture
+{
+protected:
+    void SetUp() override
+    {
+        ORBELIN_REQUIRE_MODE(GetParam());
+        path = testsupport::ScratchFile(QStringLiteral("db.fdb"));
+        ASSERT_TRUE(QFile::copy(TemplateDatabase(), path));
+        MakeShareable(path);
+        name = testsupport::DbName(GetParam(), path);
+        database.attach(name, testsupport::Credentials(GetParam()));
+        tr = std::make_unique<fb::Transaction>(database);
+    }
 };
 
 } // namespace dbtest

@@ -106,7 +106,7 @@ TEST(DbConsoleUpgradeFeedback, AnswersFromTheTerminal)
 }
 
 // A fresh empty database per test, in the test's mode.
-class DbUpgrade : public ::testing::TestWithParam<DbMode>
+class DbUpgrade : public dbtest::DbFixture
 {
 protected:
     void SetUp() override
@@ -117,23 +117,10 @@ protected:
         database.create(name, testsupport::Credentials(GetParam()));
         tr = std::make_unique<fb::Transaction>(database);
     }
-    void TearDown() override
-    {
-        tr.reset();
-        database.detach();
-    }
     void reattach()
     {
         if (!database.isConnected())
             database.attach(name, testsupport::Credentials(GetParam()));
-    }
-    int count(const QString &sql)
-    {
-        fb::Statement q(*tr, sql);
-        q.execute();
-        const int n = q.fetch() ? q.field(0).toInt() : -1;
-        q.close();
-        return n;
     }
     bool tableExists(const QString &table)
     {
@@ -145,10 +132,6 @@ protected:
         return db::UpgradeDatabase(database, *tr, feedback, script, target);
     }
 
-    QString path;
-    QString name;
-    fb::Database database;
-    std::unique_ptr<fb::Transaction> tr;
     RecordingFeedback feedback;
 };
 
