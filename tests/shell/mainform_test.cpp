@@ -378,6 +378,18 @@ TEST_P(Queuing, CloseQueryRefusesWhileAnOrderIsAtTheSupplier)
     EXPECT_FALSE(form->IsConnected()) << "closing closes the connection";
 }
 
+TEST_P(Queuing, ShutdownClosesWithoutTheQuery)
+{
+    sql({QStringLiteral("insert into objednavka (id, user_remote_id, dokonceno, el_n) values (22, 1, 0, 7002)")});
+    form->ExecuteCommand(QStringLiteral("Transfer"));
+    boxes.messages.clear();
+    form->Shutdown();
+    EXPECT_TRUE(boxes.messages.isEmpty());
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(form->IsConnected());
+    EXPECT_TRUE(form->MdiArea()->subWindowList().isEmpty());
+}
+
 TEST_P(Queuing, NewOrderAndTheWindowsStillToCome)
 {
     boxes.messages.clear();
