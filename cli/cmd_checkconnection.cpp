@@ -9,7 +9,6 @@
 #include "protocol/session.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <cstdio>
 #include <unistd.h>
 
@@ -119,30 +118,11 @@ int runCheckConnection(const QStringList &args, QTextStream &out, QTextStream &e
         err << "usage: orbelin " << kUsage << '\n';
         return 2;
     }
-    // The password never goes on the command line, where every user could see
-    // it: a file (PASSWORD=... or the bare password on its first line), standard
-    // input, or the environment variable ORBELIN_PASSWORD.
-    if (fromDatabase) {
-        // The account's own stored password is used.
-    } else if (!passwordFile.isEmpty()) {
-        QFile f(passwordFile);
-        if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
-            err << "orbelin check-connection: cannot read " << passwordFile << ": " << f.errorString()
-                << '\n';
-            return 1;
-        }
-        f.close();
-        account.password = ReadPasswordFile(passwordFile);
-        if (account.password.isEmpty() && f.open(QIODevice::ReadOnly | QIODevice::Text))
-            account.password =
-                QString::fromUtf8(f.readLine()).remove(QLatin1Char('\n')).remove(QLatin1Char('\r'));
-    } else if (passwordStdin) {
-        QFile in;
-        if (in.open(stdin, QIODevice::ReadOnly | QIODevice::Text))
-            account.password =
-                QString::fromUtf8(in.readLine()).remove(QLatin1Char('\n')).remove(QLatin1Char('\r'));
-    } else {
-        account.password = qEnvironmentVariable("ORBELIN_PASSWORD");
+    // From a database the account's own stored password is used.
+    QString error;
+    if (!fromDatabase && !ReadCliPassword(passwordFile, passwordStdin, &account.password, &error)) {
+        err << "orbelin check-connection: " << error << '\n';
+        return 1;
     }
 
     TerminalLog log(out, isatty(fileno(stdout)) == 1);
@@ -167,10 +147,8 @@ int runCheckConnection(const QStringList &args, QTextStream &out, QTextStream &e
         session.CloseSession();
         out.flush();
         const auto *protocolError = dynamic_cast<const ProtocolError *>(&e);
-        QString text = protocolError ? protocolError->Text() : QString::fromUtf8(e.what());
-        text.replace(QLatin1String("\n\r"), QLatin1String("\n"))
-            .replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        err << "orbelin check-connection: " << text << '\n';
+        err << "orbelin check-connection: "
+            << CliErrorText(protocolError ? protocolError->Text() : QString::fromUtf8(e.what())) << '\n';
         return 1;
     }
     session.CloseSession();

@@ -7,9 +7,7 @@
 #include "protocol/errors.h"
 #include "protocol/session.h"
 
-#include <QFile>
 #include <QSaveFile>
-#include <cstdio>
 #include <map>
 
 namespace
@@ -70,11 +68,6 @@ QString kindList()
     return names.join(QLatin1String(", "));
 }
 
-QString firstLine(QFile &file)
-{
-    return QString::fromUtf8(file.readLine()).remove(QLatin1Char('\n')).remove(QLatin1Char('\r'));
-}
-
 int runFetch(const QStringList &args, QTextStream &out, QTextStream &err)
 {
     const auto fail = [&err](const QString &text, int code) {
@@ -120,22 +113,9 @@ int runFetch(const QStringList &args, QTextStream &out, QTextStream &err)
         if (!ok || account.port <= 0 || account.port > 65535)
             return fail(QStringLiteral("bad port %1").arg(port), 2);
     }
-    // The password never goes on the command line: a file, standard input, or
-    // the environment variable ORBELIN_PASSWORD.
-    if (!passwordFile.isEmpty()) {
-        QFile f(passwordFile);
-        if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-            return fail(QStringLiteral("cannot read %1: %2").arg(passwordFile, f.errorString()), 1);
-        account.password = ReadPasswordFile(passwordFile);
-        if (account.password.isEmpty())
-            account.password = firstLine(f);
-    } else if (passwordStdin) {
-        QFile in;
-        if (in.open(stdin, QIODevice::ReadOnly | QIODevice::Text))
-            account.password = firstLine(in);
-    } else {
-        account.password = qEnvironmentVariable("ORBELIN_PASSWORD");
-    }
+    QString error;
+    if (!ReadCliPassword(passwordFile, passwordStdin, &account.password, &error))
+        return fail(error, 1);
 
     // The parameters the update window puts into these requests: the "since"
     // dates ("null" or a quoted date) and the program version.
@@ -168,10 +148,7 @@ int runFetch(const QStringList &args, QTextStream &out, QTextStream &err)
         reply = session.RequestData(request);
     } catch (const ProtocolError &e) {
         session.CloseSession();
-        return fail(QString(e.Text())
-                        .replace(QLatin1String("\n\r"), QLatin1String("\n"))
-                        .replace(QLatin1Char('\r'), QLatin1Char('\n')),
-                    1);
+        return fail(CliErrorText(e.Text()), 1);
     }
     session.CloseSession();
     if (!reply.document || reply.MessageCount != 1 || reply.message->GetID() != 0)

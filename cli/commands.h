@@ -20,5 +20,16 @@ struct CliCommandRegistrar {
     explicit CliCommandRegistrar(CliCommand command) { RegisterCliCommand(std::move(command)); }
 };
 
+// The account password for a command that talks to the supplier's server. It
+// never goes on the command line, where every user could see it: a file
+// (PASSWORD=... or the bare password on its first line), standard input, or the
+// environment variable ORBELIN_PASSWORD. False, with the reason in *error, when
+// the file cannot be read.
+bool ReadCliPassword(const QString &passwordFile, bool fromStdin, QString *password, QString *error);
+
+// A server or session error text with its line breaks (the server's "\n\r" and
+// "\r") made plain "\n" for a terminal.
+QString CliErrorText(QString text);
+
 // In a cmd_*.cpp: ORBELIN_CLI_COMMAND(initDb, {"init-db", "init-db PATH", "...", &runInitDb});
 #define ORBELIN_CLI_COMMAND(id, ...) static const CliCommandRegistrar cliCommand_##id(CliCommand __VA_ARGS__)
