@@ -106,6 +106,30 @@ TEST_F(StartupName, GdbTwinIsRenamed)
     EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/bin/db/OFF.gdb")));
 }
 
+TEST_F(StartupName, TwinInAFolderNamedFbd)
+{
+    // Only the file's extension changes: a folder holding ".fbd" stays as it is.
+    const QString odd = root + QStringLiteral("/data.fbd/bin");
+    QDir().mkpath(odd + QStringLiteral("/db"));
+    SetProgramFileOverride(odd + QStringLiteral("/orbelin-desk"));
+    touch(odd + QStringLiteral("/db/OFF.gdb"));
+    const auto r = ResolveDatabaseName({}, QString(), true);
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->name, odd + QStringLiteral("/db/OFF.fbd"));
+    EXPECT_TRUE(QFileInfo::exists(odd + QStringLiteral("/db/OFF.fbd")));
+}
+
+TEST_F(StartupName, AnExistingFbdComesBeforeATwin)
+{
+    touch(root + QStringLiteral("/bin/db/OFF.gdb"));
+    touch(userDb());
+    const auto r = ResolveDatabaseName({}, QString(), true);
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->name, userDb());
+    EXPECT_FALSE(r->renamedTwin);
+    EXPECT_TRUE(QFileInfo::exists(root + QStringLiteral("/bin/db/OFF.gdb")));
+}
+
 TEST_F(StartupName, TwinInTheUserFolder)
 {
     touch(root + QStringLiteral("/appdata/ORBELINQORV/db/OFF.gdb"));
