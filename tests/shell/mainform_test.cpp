@@ -81,6 +81,28 @@ TEST_P(StartUp, ConnectionFailureShowsTheErrorAndStops)
     EXPECT_FALSE(boxes.messages[0].text.isEmpty());
 }
 
+TEST_P(StartUp, FailedSchemaUpgradeAsksAndEndsWithoutTheMainWindow)
+{
+    createDb(programDb());
+    {
+        // A table in the way of the schema script.
+        fb::Database db;
+        db.attach(testsupport::DbName(mode, programDb()), testsupport::Credentials(mode));
+        fb::Transaction tr(db);
+        tr.executeImmediate(QStringLiteral("create table CIS_AKT (X integer)"));
+        tr.commit();
+    }
+    boxes.yesNo = {false};
+    start();
+    EXPECT_FALSE(form->IsConnected());
+    ASSERT_EQ(boxes.messages.size(), 2) << boxes.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(boxes.messages[0].kind, MessageKind::Confirmation);
+    EXPECT_TRUE(boxes.messages[0].text.startsWith(QStringLiteral("Došlo k chybě při updgradu DB!\r\r")));
+    EXPECT_TRUE(boxes.messages[0].text.endsWith(QStringLiteral("\r\rIgnorovat?")));
+    EXPECT_EQ(boxes.messages[1].kind, MessageKind::Error);
+    EXPECT_TRUE(boxes.messages[1].text.startsWith(QStringLiteral("Došlo k chybě při aktualizaci databáze.\r")));
+}
+
 TEST_P(StartUp, FirstRunWelcomesAndOpensTheAccountsWindow)
 {
     createDb(programDb());
