@@ -252,6 +252,20 @@ TEST_P(Session, AccountNeverUpdatedMakesTheUserUpdateMandatory)
     EXPECT_EQ(queuedTexts(), QStringList{QStringLiteral("Akt. uživatele")}) << "logout keeps the queue";
 }
 
+TEST_P(Session, DatabaseErrorDuringLoginKeepsTheState)
+{
+    startReady();
+    sql({QStringLiteral("drop procedure LOGIN")});
+    form->show();
+    login(QStringLiteral("jan"), QStringLiteral("tajne"));
+    ASSERT_EQ(boxes.messages.size(), 1);
+    EXPECT_EQ(boxes.messages[0].kind, MessageKind::Error);
+    EXPECT_FALSE(boxes.messages[0].text.isEmpty());
+    EXPECT_FALSE(form->UserInfo.Logged);
+    EXPECT_EQ(form->FirstAktState, 0);
+    EXPECT_TRUE(form->PanelLogin->isVisible());
+}
+
 TEST_P(Session, RememberedUserNameAndTheUserList)
 {
     startReady();
