@@ -1,6 +1,7 @@
 #include "widgets/querymodel.h"
 
 #include "fb/statement.h"
+#include "fb/storedproc.h"
 #include "fb/transaction.h"
 
 #include <QDateTime>
@@ -599,13 +600,7 @@ bool QueryModel::insert()
         const int col = fieldIndex(it.key());
         if (col < 0)
             continue;
-        // The generator's name is the program's own constant, never typed input.
-        fb::Statement gen(m_tr, QStringLiteral("select gen_id(") + it.value() +
-                                    QStringLiteral(", 1) from rdb$database"));
-        gen.execute();
-        if (gen.fetch())
-            row[col] = gen.value(0);
-        gen.close();
+        row[col] = QVariant::fromValue(fb::NextGeneratorValue(m_tr, it.value()));
     }
     const int at = m_current < 0 ? 0 : m_current;
     m_announcing = true;
