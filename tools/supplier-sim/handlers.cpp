@@ -9,20 +9,20 @@ QMutex &registryMutex()
     static QMutex m;
     return m;
 }
-QMap<int, SimHandlerSpec> &registry()
+QMap<int, SimHandlerEntry> &registry()
 {
-    static QMap<int, SimHandlerSpec> handlers;
+    static QMap<int, SimHandlerEntry> handlers;
     return handlers;
 }
 } // namespace
 
-void RegisterSimHandler(SimHandlerSpec spec)
+void RegisterSimHandler(SimHandlerEntry entry)
 {
     QMutexLocker lock(&registryMutex());
-    registry().insert(spec.requestId, std::move(spec));
+    registry().insert(entry.requestId, std::move(entry));
 }
 
-QMap<int, SimHandlerSpec> RegisteredSimHandlers()
+QMap<int, SimHandlerEntry> RegisteredSimHandlers()
 {
     QMutexLocker lock(&registryMutex());
     return registry();

@@ -86,7 +86,7 @@ enum class SimTakes {
 
 using SimHandler = std::function<SimReply(const SimRequest &)>;
 
-struct SimHandlerSpec {
+struct SimHandlerEntry {
     int requestId = 0;
     SimTakes takes = SimTakes::MessageOnly;
     SimHandler handle;
@@ -95,11 +95,11 @@ struct SimHandlerSpec {
 // The handlers registered by the simulator's own files (request 101) and by
 // the data kinds. A handler throwing std::exception becomes the reply
 // ID 500 with the exception's text.
-void RegisterSimHandler(SimHandlerSpec spec);
-QMap<int, SimHandlerSpec> RegisteredSimHandlers();
+void RegisterSimHandler(SimHandlerEntry entry);
+QMap<int, SimHandlerEntry> RegisteredSimHandlers();
 
 struct SimHandlerRegistrar {
-    explicit SimHandlerRegistrar(SimHandlerSpec spec) { RegisterSimHandler(std::move(spec)); }
+    explicit SimHandlerRegistrar(SimHandlerEntry entry) { RegisterSimHandler(std::move(entry)); }
 };
 #define ORBELIN_SIM_HANDLER(name, ...)                                                                       \
-    static const SimHandlerRegistrar simHandler_##name(SimHandlerSpec __VA_ARGS__)
+    static const SimHandlerRegistrar simHandler_##name(SimHandlerEntry __VA_ARGS__)

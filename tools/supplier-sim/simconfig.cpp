@@ -115,11 +115,11 @@ SimConfig LoadSimConfig(const QString &path)
     return config;
 }
 
-QString ApplySimFault(SimFaults &faults, const QString &spec)
+QString ApplySimFault(SimFaults &faults, const QString &entry)
 {
-    const qsizetype eq = spec.indexOf(QLatin1Char('='));
-    const QString key = eq < 0 ? spec : spec.left(eq);
-    const QString value = eq < 0 ? QString() : spec.mid(eq + 1);
+    const qsizetype eq = entry.indexOf(QLatin1Char('='));
+    const QString key = eq < 0 ? entry : entry.left(eq);
+    const QString value = eq < 0 ? QString() : entry.mid(eq + 1);
     int id = 0;
     SimCannedMessage msg;
     if (key == QLatin1String("refuse-login")) {
@@ -141,16 +141,16 @@ QString ApplySimFault(SimFaults &faults, const QString &spec)
     } else if (key == QLatin1String("message-entry-name") && !value.isEmpty()) {
         faults.messageEntryName = value;
     } else {
-        return QStringLiteral("unknown or malformed fault switch: %1").arg(spec);
+        return QStringLiteral("unknown or malformed fault switch: %1").arg(entry);
     }
     return {};
 }
 
-QString ApplySimAccount(SimConfig &config, const QString &spec)
+QString ApplySimAccount(SimConfig &config, const QString &entry)
 {
-    const QStringList parts = spec.split(QLatin1Char(':'));
+    const QStringList parts = entry.split(QLatin1Char(':'));
     if (parts.size() < 2 || parts.at(0).isEmpty())
-        return QStringLiteral("an account is LOGIN:PASSWORD[:USER NAME], not %1").arg(spec);
+        return QStringLiteral("an account is LOGIN:PASSWORD[:USER NAME], not %1").arg(entry);
     SimAccount a;
     a.id = static_cast<int>(config.accounts.size()) + 1;
     a.login = parts.at(0);

@@ -83,7 +83,7 @@ void ApplySimConfigJson(SimConfig &config, const QJsonObject &json);
 //   message-instead-of-data=ID:CODE:TEXT  huge-frame=ID  stored-entries
 //   data-entry-name=NAME  message-entry-name=NAME
 // Returns an error text, empty when the switch was applied.
-QString ApplySimFault(SimFaults &faults, const QString &spec);
+QString ApplySimFault(SimFaults &faults, const QString &entry);
 
 // --account LOGIN:PASSWORD[:USER NAME]
-QString ApplySimAccount(SimConfig &config, const QString &spec);
+QString ApplySimAccount(SimConfig &config, const QString &entry);

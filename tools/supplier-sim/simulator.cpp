@@ -71,7 +71,7 @@ struct SessionClosed {
 class SimSession
 {
 public:
-    SimSession(const SimConfig &config, SimContext &context, QMap<int, SimHandlerSpec> handlers,
+    SimSession(const SimConfig &config, SimContext &context, QMap<int, SimHandlerEntry> handlers,
                SimFaults faults, std::function<void(const QString &)> record, const std::atomic<bool> &stop)
         : config_(config), context_(context), handlers_(std::move(handlers)), faults_(std::move(faults)),
           record_(std::move(record)), stopCheck_(stop), conn_(&stopCheck_)
@@ -301,7 +301,7 @@ private:
 
     const SimConfig &config_;
     SimContext &context_;
-    QMap<int, SimHandlerSpec> handlers_;
+    QMap<int, SimHandlerEntry> handlers_;
     SimFaults faults_;
     std::function<void(const QString &)> record_;
     StopCheck stopCheck_;
@@ -317,7 +317,7 @@ struct SupplierSimulator::Private {
     SimContext context;
     mutable QMutex mutex;
     mutable QWaitCondition sessionEnded;
-    QMap<int, SimHandlerSpec> handlers;
+    QMap<int, SimHandlerEntry> handlers;
     QList<std::shared_ptr<SessionRecord>> sessions;
     QList<QThread *> threads;
     QThread *acceptThread = nullptr;
@@ -327,7 +327,7 @@ struct SupplierSimulator::Private {
     void startSession(qintptr handle)
     {
         auto record = std::make_shared<SessionRecord>();
-        QMap<int, SimHandlerSpec> h;
+        QMap<int, SimHandlerEntry> h;
         SimFaults f;
         {
             QMutexLocker lock(&mutex);
@@ -432,10 +432,10 @@ void SupplierSimulator::Stop()
     }
 }
 
-void SupplierSimulator::SetHandler(SimHandlerSpec spec)
+void SupplierSimulator::SetHandler(SimHandlerEntry entry)
 {
     QMutexLocker lock(&d->mutex);
-    d->handlers.insert(spec.requestId, std::move(spec));
+    d->handlers.insert(entry.requestId, std::move(entry));
 }
 
 void SupplierSimulator::RemoveHandler(int requestId)

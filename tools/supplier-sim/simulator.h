@@ -39,7 +39,7 @@ public:
 
     // This instance's handlers: the registered ones, replaced or removed here
     // (before Start, or between sessions).
-    void SetHandler(SimHandlerSpec spec);
+    void SetHandler(SimHandlerEntry entry);
     void RemoveHandler(int requestId);
     // Fault switches for the sessions that start from now on.
     void SetFaults(const SimFaults &faults);
