@@ -9,7 +9,7 @@ void usage(QTextStream &out)
 {
     out << GetProductTitle() << " - command-line tool\n\nusage: orbelin COMMAND [ARGS]\n\n";
     for (const CliCommand &c : CliCommands())
-        out << "  " << QString::fromUtf8(c.usage).leftJustified(40) << QString::fromUtf8(c.summary) << '\n';
+        out << "  " << QString::fromUtf8(c.usage) << "\n      " << QString::fromUtf8(c.summary) << '\n';
 }
 } // namespace
 
