@@ -503,7 +503,7 @@ bool QueryModel::last()
     return true;
 }
 
-bool QueryModel::locate(const QString &field, const QVariant &v)
+bool QueryModel::locateFirst(const QString &field, const std::function<bool(int row, int col)> &matches)
 {
     const int col = fieldIndex(field);
     if (col < 0)
@@ -513,28 +513,22 @@ bool QueryModel::locate(const QString &field, const QVariant &v)
             fetchMore();
         if (row >= m_rows.size())
             return false;
-        if (SameValue(value(row, col), v)) {
+        if (matches(row, col)) {
             setCurrentRow(row);
             return true;
         }
     }
 }
 
+bool QueryModel::locate(const QString &field, const QVariant &v)
+{
+    return locateFirst(field, [&](int row, int col) { return SameValue(value(row, col), v); });
+}
+
 bool QueryModel::locatePrefix(const QString &field, const QString &text)
 {
-    const int col = fieldIndex(field);
-    if (col < 0)
-        return false;
-    for (int row = 0;; ++row) {
-        while (row >= m_rows.size() && m_cursor)
-            fetchMore();
-        if (row >= m_rows.size())
-            return false;
-        if (displayText(row, col).startsWith(text, Qt::CaseInsensitive)) {
-            setCurrentRow(row);
-            return true;
-        }
-    }
+    return locateFirst(field,
+                       [&](int row, int col) { return displayText(row, col).startsWith(text, Qt::CaseInsensitive); });
 }
 
 // --- looks ------------------------------------------------------------------------------

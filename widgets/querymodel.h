@@ -243,6 +243,9 @@ private:
     using Row = QVector<QVariant>;
 
     int fetchRows(int count, QVector<Row> &out); // returns rows added
+    // Makes current the first row (fetching as far as needed) for which matches(row,
+    // column of field) holds; false and no move when none or no such field.
+    bool locateFirst(const QString &field, const std::function<bool(int row, int col)> &matches);
     Row readCursorRow() const;
     void applyExtras(Field &f) const;
     void rebuildFieldIndex();
