@@ -115,33 +115,32 @@ void FieldBinder::bind(QCheckBox *box, const QString &field)
     });
 }
 
-void FieldBinder::bind(QSpinBox *box, const QString &field)
+namespace
 {
+// What a spin box shows for a null field.
+int BlankValue(const QSpinBox *box) { return box->minimum(); }
+double BlankValue(const QDoubleSpinBox *) { return 0.0; }
+} // namespace
+
+template <typename Box>
+void FieldBinder::bindSpinBox(Box *box, const QString &field)
+{
+    using Value = decltype(box->value());
     add(box, field, false, [this, box, field] {
         const int row = m_model->currentRow();
         const QVariant v = row >= 0 ? m_model->value(row, field) : QVariant();
-        box->setValue(v.isNull() ? box->minimum() : v.toInt());
+        box->setValue(v.isNull() ? BlankValue(box) : qvariant_cast<Value>(v));
         box->setEnabled(row >= 0);
     });
-    connect(box, &QSpinBox::valueChanged, this, [this, box, field](int value) {
+    connect(box, &Box::valueChanged, this, [this, box, field](Value value) {
         if (beginUserChange())
             SetOrReport(m_model, box, field, value);
     });
 }
 
-void FieldBinder::bind(QDoubleSpinBox *box, const QString &field)
-{
-    add(box, field, false, [this, box, field] {
-        const int row = m_model->currentRow();
-        const QVariant v = row >= 0 ? m_model->value(row, field) : QVariant();
-        box->setValue(v.isNull() ? 0.0 : v.toDouble());
-        box->setEnabled(row >= 0);
-    });
-    connect(box, &QDoubleSpinBox::valueChanged, this, [this, box, field](double value) {
-        if (beginUserChange())
-            SetOrReport(m_model, box, field, value);
-    });
-}
+void FieldBinder::bind(QSpinBox *box, const QString &field) { bindSpinBox(box, field); }
+
+void FieldBinder::bind(QDoubleSpinBox *box, const QString &field) { bindSpinBox(box, field); }
 
 void FieldBinder::bind(QLabel *label, const QString &field)
 {
