@@ -230,37 +230,10 @@ void TMainForm::ConnectCommands()
     connect(Command(QStringLiteral("actExit")), &QAction::triggered, this, &QWidget::close);
     connect(Command(QStringLiteral("WindowClose1")), &QAction::triggered, m_mdi, &QMdiArea::closeActiveSubWindow);
     connect(Command(QStringLiteral("WindowCascade1")), &QAction::triggered, m_mdi, &QMdiArea::cascadeSubWindows);
-    connect(Command(QStringLiteral("WindowTileHorizontal1")), &QAction::triggered, this, [this] {
-        // Windows one above the other, each as wide as the work area.
-        const auto subs = m_mdi->subWindowList();
-        QList<QMdiSubWindow *> visible;
-        for (QMdiSubWindow *sub : subs)
-            if (!sub->isMinimized() && (!InfoPanel || sub->widget() != InfoPanel.data()))
-                visible << sub;
-        if (visible.isEmpty())
-            return;
-        const QRect area = m_mdi->viewport()->rect();
-        const int h = area.height() / static_cast<int>(visible.size());
-        for (int i = 0; i < visible.size(); ++i) {
-            visible[i]->showNormal();
-            visible[i]->setGeometry(0, i * h, area.width(), h);
-        }
-    });
-    connect(Command(QStringLiteral("WindowTileVertical1")), &QAction::triggered, this, [this] {
-        const auto subs = m_mdi->subWindowList();
-        QList<QMdiSubWindow *> visible;
-        for (QMdiSubWindow *sub : subs)
-            if (!sub->isMinimized() && (!InfoPanel || sub->widget() != InfoPanel.data()))
-                visible << sub;
-        if (visible.isEmpty())
-            return;
-        const QRect area = m_mdi->viewport()->rect();
-        const int w = area.width() / static_cast<int>(visible.size());
-        for (int i = 0; i < visible.size(); ++i) {
-            visible[i]->showNormal();
-            visible[i]->setGeometry(i * w, 0, w, area.height());
-        }
-    });
+    connect(Command(QStringLiteral("WindowTileHorizontal1")), &QAction::triggered, this,
+            [this] { TileSubWindows(Qt::Vertical); });
+    connect(Command(QStringLiteral("WindowTileVertical1")), &QAction::triggered, this,
+            [this] { TileSubWindows(Qt::Horizontal); });
 
     // The windows that other parts of the program will bring.
     struct Pending {
@@ -284,6 +257,32 @@ void TMainForm::ConnectCommands()
         const bool window = p.window;
         connect(Command(QString::fromLatin1(p.command)), &QAction::triggered, this,
                 [this, what, window] { NotAvailableYet(what, window); });
+    }
+}
+
+void TMainForm::TileSubWindows(Qt::Orientation direction)
+{
+    // The shown windows (the info panel aside) share the work area in equal strips,
+    // laid one after another in the given direction: Qt::Vertical puts them one above
+    // the other, each as wide as the work area; Qt::Horizontal side by side.
+    const auto subs = m_mdi->subWindowList();
+    QList<QMdiSubWindow *> visible;
+    for (QMdiSubWindow *sub : subs)
+        if (!sub->isMinimized() && (!InfoPanel || sub->widget() != InfoPanel.data()))
+            visible << sub;
+    if (visible.isEmpty())
+        return;
+    const QRect area = m_mdi->viewport()->rect();
+    const int count = static_cast<int>(visible.size());
+    for (int i = 0; i < count; ++i) {
+        visible[i]->showNormal();
+        if (direction == Qt::Vertical) {
+            const int h = area.height() / count;
+            visible[i]->setGeometry(0, i * h, area.width(), h);
+        } else {
+            const int w = area.width() / count;
+            visible[i]->setGeometry(i * w, 0, w, area.height());
+        }
     }
 }
 

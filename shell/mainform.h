@@ -134,6 +134,9 @@ private:
     void Guarded(const std::function<void()> &work);
     // For the commands whose window (or function) a later part of the program brings.
     void NotAvailableYet(const QString &caption, bool window = true);
+    // "Dlaždice horizontálně" (Qt::Vertical: one above the other) and
+    // "Dlaždice vertikálně" (Qt::Horizontal: side by side).
+    void TileSubWindows(Qt::Orientation direction);
 
     // Queuing.
     void Queue(const rmesg &kind, const QStringList &params = {});
