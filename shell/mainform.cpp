@@ -358,11 +358,16 @@ void TMainForm::CreateMenus()
 
 void TMainForm::CreateToolBars()
 {
-    m_toolBar1 = addToolBar(QStringLiteral("ToolBar1"));
-    m_toolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    m_toolBar1->setIconSize(QSize(24, 24));
-    m_toolBar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_toolBar1->setMovable(false);
+    // Both bars: fixed in place, icons with their captions beside them.
+    auto newToolBar = [this](const QString &name) {
+        QToolBar *bar = addToolBar(name);
+        bar->setObjectName(name);
+        bar->setIconSize(QSize(24, 24));
+        bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        bar->setMovable(false);
+        return bar;
+    };
+    m_toolBar1 = newToolBar(QStringLiteral("ToolBar1"));
     m_toolBar1->addAction(Command(QStringLiteral("actExit")));
     m_toolBar1->addSeparator();
     m_toolBar1->addAction(Command(QStringLiteral("Transfer")));
@@ -373,11 +378,7 @@ void TMainForm::CreateToolBars()
         Command(QStringLiteral("WindowClose1"))->ToolbarAction(QStringLiteral("&Zavřít aktivní okno")));
 
     addToolBarBreak();
-    m_toolBar2 = addToolBar(QStringLiteral("ToolBar2"));
-    m_toolBar2->setObjectName(QStringLiteral("ToolBar2"));
-    m_toolBar2->setIconSize(QSize(24, 24));
-    m_toolBar2->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_toolBar2->setMovable(false);
+    m_toolBar2 = newToolBar(QStringLiteral("ToolBar2"));
     for (const char *name : {"OpenObjZbo", "OpenObjPrehled", "-", "OpenZbozi", "OpenFaktury", "OpenStats",
                              "OpenEvidPol", "-", "ActionRunOnlineServices"}) {
         if (QLatin1String(name) == QLatin1String("-"))
