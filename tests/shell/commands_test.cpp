@@ -2,6 +2,7 @@
 #include "core/identity.h"
 #include "shell/commands.h"
 #include "shell/mainform.h"
+#include "tests/shell/programfolder.h"
 #include "tests/support/testsupport.h"
 #include "tests/widgets/guitest.h"
 
@@ -17,6 +18,7 @@
 #include <QMenuBar>
 #include <QToolBar>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -147,18 +149,9 @@ protected:
     {
         const QString root = testsupport::ScratchFile(QStringLiteral("frame"));
         QDir().mkpath(root + QStringLiteral("/bin"));
-        SetProgramFileOverride(root + QStringLiteral("/bin/orbelin-desk"));
-        savedAppData = qgetenv("APPDATA");
-        qputenv("APPDATA", (root + QStringLiteral("/appdata")).toUtf8());
+        folder.emplace(root);
     }
-    void TearDown() override
-    {
-        SetProgramFileOverride(QString());
-        if (savedAppData.isNull())
-            qunsetenv("APPDATA");
-        else
-            qputenv("APPDATA", savedAppData);
-    }
+    void TearDown() override { folder.reset(); }
     static QStringList entries(const QList<QAction *> &actions)
     {
         QStringList out;
@@ -180,7 +173,7 @@ protected:
                 return a->menu();
         return nullptr;
     }
-    QByteArray savedAppData;
+    std::optional<shelltest::ProgramFolder> folder;
     guitest::RecordingMessages boxes;
 };
 

@@ -8,6 +8,7 @@
 #include "fb/statement.h"
 #include "fb/transaction.h"
 #include "shell/mainform.h"
+#include "tests/shell/programfolder.h"
 #include "tests/support/testsupport.h"
 #include "tests/widgets/guitest.h"
 
@@ -20,6 +21,7 @@
 #include <QTextStream>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 namespace shelltest {
 
@@ -35,29 +37,17 @@ protected:
         QDir().mkpath(root + QStringLiteral("/appdata/ORBELINQORV/db"));
         QFile::setPermissions(root + QStringLiteral("/bin/db"), QFileDevice::Permissions(0x7777));
         QFile::setPermissions(root + QStringLiteral("/appdata/ORBELINQORV/db"), QFileDevice::Permissions(0x7777));
-        SetProgramFileOverride(root + QStringLiteral("/bin/orbelin-desk"));
+        folder.emplace(root);
         QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, root + QStringLiteral("/xdg"));
-        saveEnv("APPDATA", (root + QStringLiteral("/appdata")).toUtf8());
         const DatabaseCredentials c = testsupport::Credentials(mode);
-        saveEnv("ISC_USER", c.user.toUtf8());
-        saveEnv("ISC_PASSWORD", c.password.toUtf8());
+        folder->setEnv("ISC_USER", c.user.toUtf8());
+        folder->setEnv("ISC_PASSWORD", c.password.toUtf8());
         writeIni(mode == testsupport::DbMode::Embedded ? 1 : 0, QString());
     }
     void TearDown() override
     {
         form.reset();
-        SetProgramFileOverride(QString());
-        for (auto it = savedEnv.rbegin(); it != savedEnv.rend(); ++it) {
-            if (it->second.isNull())
-                qunsetenv(it->first);
-            else
-                qputenv(it->first, it->second);
-        }
-    }
-    void saveEnv(const char *name, const QByteArray &value)
-    {
-        savedEnv.emplace_back(name, qEnvironmentVariableIsSet(name) ? qgetenv(name) : QByteArray());
-        qputenv(name, value);
+        folder.reset();
     }
     void writeIni(int localFb, const QString &fbdbPath)
     {
@@ -129,7 +119,7 @@ protected:
 
     testsupport::DbMode mode = testsupport::DbMode::Embedded;
     QString root;
-    std::vector<std::pair<const char *, QByteArray>> savedEnv;
+    std::optional<ProgramFolder> folder;
     guitest::RecordingMessages boxes;
     std::unique_ptr<TMainForm> form;
 };

@@ -1,6 +1,7 @@
 // Finding the database at start-up, and the export path registration.
 #include "core/identity.h"
 #include "shell/startup.h"
+#include "tests/shell/programfolder.h"
 #include "tests/support/testsupport.h"
 #include "tests/widgets/guitest.h"
 
@@ -9,6 +10,7 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -21,18 +23,9 @@ protected:
         root = testsupport::ScratchFile(QStringLiteral("start"));
         QDir().mkpath(root + QStringLiteral("/bin/db"));
         QDir().mkpath(root + QStringLiteral("/appdata/ORBELINQORV/db"));
-        SetProgramFileOverride(root + QStringLiteral("/bin/orbelin-desk"));
-        savedAppData = qgetenv("APPDATA");
-        qputenv("APPDATA", (root + QStringLiteral("/appdata")).toUtf8());
+        folder.emplace(root);
     }
-    void TearDown() override
-    {
-        SetProgramFileOverride(QString());
-        if (savedAppData.isNull())
-            qunsetenv("APPDATA");
-        else
-            qputenv("APPDATA", savedAppData);
-    }
+    void TearDown() override { folder.reset(); }
     static void touch(const QString &path)
     {
         QFile f(path);
@@ -42,7 +35,7 @@ protected:
     QString userDb() const { return root + QStringLiteral("/appdata/ORBELINQORV/db/OFF.fbd"); }
 
     QString root;
-    QByteArray savedAppData;
+    std::optional<shelltest::ProgramFolder> folder;
     guitest::RecordingMessages boxes;
 };
 
