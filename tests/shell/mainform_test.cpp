@@ -131,6 +131,37 @@ TEST_P(StartUp, FirstRunWelcomesAndOpensTheAccountsWindow)
     EXPECT_TRUE(form->Command(QStringLiteral("WindowClose1"))->isEnabled());
 }
 
+TEST_P(StartUp, TileCommandsShareTheWorkAreaInEqualStrips)
+{
+    createDb(programDb());
+    start();
+    ASSERT_TRUE(form->IsConnected());
+    form->resize(1000, 700);
+    form->show(); // the first run opens two windows
+    const QList<QMdiSubWindow *> subs = form->MdiArea()->subWindowList(QMdiArea::CreationOrder);
+    ASSERT_EQ(subs.size(), 2);
+    const QRect area = form->MdiArea()->viewport()->rect();
+    ASSERT_GT(area.height(), 1);
+
+    // "Dlaždice horizontálně": one above the other, each as wide as the work area.
+    ASSERT_TRUE(form->ExecuteCommand(QStringLiteral("WindowTileHorizontal1")));
+    const int h = area.height() / 2;
+    EXPECT_EQ(subs[0]->geometry(), QRect(0, 0, area.width(), h));
+    EXPECT_EQ(subs[1]->geometry(), QRect(0, h, area.width(), h));
+
+    // "Dlaždice vertikálně": side by side, each as high as the work area.
+    ASSERT_TRUE(form->ExecuteCommand(QStringLiteral("WindowTileVertical1")));
+    const int w = area.width() / 2;
+    EXPECT_EQ(subs[0]->geometry(), QRect(0, 0, w, area.height()));
+    EXPECT_EQ(subs[1]->geometry(), QRect(w, 0, w, area.height()));
+
+    // A minimised window keeps out of the strips.
+    subs[0]->showMinimized();
+    ASSERT_TRUE(form->ExecuteCommand(QStringLiteral("WindowTileHorizontal1")));
+    EXPECT_TRUE(subs[0]->isMinimized());
+    EXPECT_EQ(subs[1]->geometry(), QRect(0, 0, area.width(), area.height()));
+}
+
 SHELL_BOTH_MODES(StartUp);
 
 // Login and session.
