@@ -7,16 +7,17 @@
 #include "widgets/messages.h"
 
 #include <QApplication>
-#include <QSocketNotifier>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <csignal>
 #include <memory>
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 // While the splash window (always on top) is up, a message box would open
 // behind it: the splash steps aside first.
 class SplashAwareMessages : public MessageHandler

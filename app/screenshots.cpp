@@ -21,14 +21,16 @@
 #include <QTimer>
 #include <cstdio>
 
-namespace {
+namespace
+{
 
 class PrintedMessages : public MessageHandler
 {
 public:
     bool message(QWidget *, MessageKind, const QString &, const QString &text) override
     {
-        std::fprintf(stderr, "message: %s\n", qPrintable(QString(text).replace(QLatin1Char('\r'), QLatin1Char(' '))));
+        std::fprintf(stderr, "message: %s\n",
+                     qPrintable(QString(text).replace(QLatin1Char('\r'), QLatin1Char(' '))));
         return true;
     }
     bool askText(QWidget *, const QString &, const QString &, QString &) override { return false; }

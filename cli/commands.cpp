@@ -5,7 +5,8 @@
 #include <QFile>
 #include <cstdio>
 
-namespace {
+namespace
+{
 QList<CliCommand> &registry()
 {
     static QList<CliCommand> commands;
@@ -13,10 +14,17 @@ QList<CliCommand> &registry()
 }
 } // namespace
 
-void RegisterCliCommand(CliCommand command) { registry().append(std::move(command)); }
-const QList<CliCommand> &CliCommands() { return registry(); }
+void RegisterCliCommand(CliCommand command)
+{
+    registry().append(std::move(command));
+}
+const QList<CliCommand> &CliCommands()
+{
+    return registry();
+}
 
-namespace {
+namespace
+{
 QString firstLine(QFile &file)
 {
     return QString::fromUtf8(file.readLine()).remove(QLatin1Char('\n')).remove(QLatin1Char('\r'));
@@ -46,5 +54,6 @@ bool ReadCliPassword(const QString &passwordFile, bool fromStdin, QString *passw
 
 QString CliErrorText(QString text)
 {
-    return text.replace(QLatin1String("\n\r"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text.replace(QLatin1String("\n\r"), QLatin1String("\n"))
+        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
 }

@@ -4,7 +4,8 @@
 #include <QCoreApplication>
 #include <exception>
 
-namespace {
+namespace
+{
 void usage(QTextStream &out)
 {
     out << GetProductTitle() << " - command-line tool\n\nusage: orbelin COMMAND [ARGS]\n\n";

@@ -8,7 +8,8 @@
 #include <QStringList>
 #include <stdexcept>
 
-namespace {
+namespace
+{
 QString &programFileOverride()
 {
     static QString value;
@@ -32,9 +33,18 @@ QList<int> versionParts(const QString &fileVersion)
 }
 } // namespace
 
-QString GetProductName() { return QStringLiteral(ORBELIN_BUILD_PRODUCT_NAME); }
-QString GetCompanyName() { return QStringLiteral(ORBELIN_BUILD_COMPANY_NAME); }
-QString GetFileVersion() { return QStringLiteral(ORBELIN_BUILD_FILE_VERSION); }
+QString GetProductName()
+{
+    return QStringLiteral(ORBELIN_BUILD_PRODUCT_NAME);
+}
+QString GetCompanyName()
+{
+    return QStringLiteral(ORBELIN_BUILD_COMPANY_NAME);
+}
+QString GetFileVersion()
+{
+    return QStringLiteral(ORBELIN_BUILD_FILE_VERSION);
+}
 
 QString GetProductTitle()
 {
@@ -47,7 +57,10 @@ QString GetProductTitle()
     return name + QStringLiteral(" v. ") + version;
 }
 
-void SetProgramFileOverride(const QString &programFile) { programFileOverride() = programFile; }
+void SetProgramFileOverride(const QString &programFile)
+{
+    programFileOverride() = programFile;
+}
 
 QString GetProgramFile()
 {
@@ -92,7 +105,10 @@ QString GetAppDataFolder()
     return base + QStringLiteral("ORBELINQORV/");
 }
 
-QString GetExportPath() { return GetProgramFolder() + QStringLiteral("export.db"); }
+QString GetExportPath()
+{
+    return GetProgramFolder() + QStringLiteral("export.db");
+}
 
 int SchemaVersionOf(const QString &fileVersion)
 {
@@ -112,6 +128,15 @@ int LoginVersionNumberOf(const QString &fileVersion)
     return p[0] * 100 + p[1];
 }
 
-int SchemaVersion() { return SchemaVersionOf(GetFileVersion()); }
-int ProgramVersionNumber() { return ProgramVersionNumberOf(GetFileVersion()); }
-int LoginVersionNumber() { return LoginVersionNumberOf(GetFileVersion()); }
+int SchemaVersion()
+{
+    return SchemaVersionOf(GetFileVersion());
+}
+int ProgramVersionNumber()
+{
+    return ProgramVersionNumberOf(GetFileVersion());
+}
+int LoginVersionNumber()
+{
+    return LoginVersionNumberOf(GetFileVersion());
+}

@@ -41,10 +41,11 @@ DatabaseCredentials GetDatabaseCredentials()
     DatabaseCredentials c;
     c.user = qEnvironmentVariable("ISC_USER");
     if (c.user.isEmpty())
-        c.user = IniValue(QStringLiteral("SETUP"), QStringLiteral("DBUser"), QStringLiteral("sysdba")).toString();
+        c.user =
+            IniValue(QStringLiteral("SETUP"), QStringLiteral("DBUser"), QStringLiteral("sysdba")).toString();
     c.password = qEnvironmentVariable("ISC_PASSWORD");
     if (c.password.isEmpty())
-        c.password = ReadPasswordFile(
-            IniValue(QStringLiteral("SETUP"), QStringLiteral("DBPasswordFile")).toString());
+        c.password =
+            ReadPasswordFile(IniValue(QStringLiteral("SETUP"), QStringLiteral("DBPasswordFile")).toString());
     return c;
 }

@@ -2,7 +2,8 @@
 
 #include "core/exchangeformat.h"
 
-namespace {
+namespace
+{
 QString marker(const QString &section, const char *suffix)
 {
     return QStringLiteral("/*") + section + QLatin1String(suffix) + QStringLiteral("*/");

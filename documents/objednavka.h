@@ -17,8 +17,8 @@ using TXMLDPolozkaList = TXMLList<TXMLDPolozka>;
 // OrderReply [EL_N]: the delivered, backordered and bonus batches.
 #define TXMLPolozka_FIELDS(A, E, C, L)                                                                       \
     A(Int, ID_VYDEJ)                                                                                         \
-    E(Int, KOD_ZBO) E(Int, POCET) E(Text, SARZE) E(OptionalDate, EXPIRACE) E(SmallInt, DLUH)                 \
-        E(SmallInt, RABAT)
+    E(Int, KOD_ZBO)                                                                                          \
+    E(Int, POCET) E(Text, SARZE) E(OptionalDate, EXPIRACE) E(SmallInt, DLUH) E(SmallInt, RABAT)
 #define TXMLOrderReplyTyp_FIELDS(A, E, C, L) A(Int, EL_N) L(TXMLPolozka, Polozka)
 ORBELIN_XML_TYPE(TXMLPolozka, "Polozka", TXMLPolozka_FIELDS)
 ORBELIN_XML_COLLECTION(TXMLOrderReplyTyp, "OrderReply", TXMLOrderReplyTyp_FIELDS, TXMLPolozka, Polozka)
@@ -30,7 +30,8 @@ ORBELIN_XML_TYPE(TXMLOrderInfo, "OrderInfo", TXMLOrderInfo_FIELDS)
 // EvidPol [EL_N]: ordered items the supplier still holds.
 #define TXMLEvidPolozka_FIELDS(A, E, C, L)                                                                   \
     A(Int, ID_VYDEJ)                                                                                         \
-    E(Int, EL_N) E(Int, KOD_ZBO) E(Int, POCET) E(Text, SARZE) E(OptionalDate, EXPIRACE) E(SmallInt, RABAT)   \
+    E(Int, EL_N)                                                                                             \
+    E(Int, KOD_ZBO) E(Int, POCET) E(Text, SARZE) E(OptionalDate, EXPIRACE) E(SmallInt, RABAT)                \
         E(OptionalDate, DATUM) E(SmallInt, DLUH)
 #define TXMLEvidPolTyp_FIELDS(A, E, C, L) A(Int, EL_N) L(TXMLEvidPolozka, EvidPolozka)
 ORBELIN_XML_TYPE(TXMLEvidPolozka, "EvidPolozka", TXMLEvidPolozka_FIELDS)

@@ -11,11 +11,13 @@
 #include <cstring>
 #include <ibase.h>
 
-namespace fb {
+namespace fb
+{
 
 using namespace detail;
 
-namespace {
+namespace
+{
 
 QByteArray buildDpb(const DatabaseCredentials &credentials, const CreateOptions *create)
 {
@@ -33,10 +35,12 @@ QByteArray buildDpb(const DatabaseCredentials &credentials, const CreateOptions 
     dpb->insertInt(status.get(), isc_dpb_sql_dialect, 1);
     if (create) {
         dpb->insertInt(status.get(), isc_dpb_page_size, create->pageSize);
-        dpb->insertString(status.get(), isc_dpb_set_db_charset, create->defaultCharacterSet.toLatin1().constData());
+        dpb->insertString(status.get(), isc_dpb_set_db_charset,
+                          create->defaultCharacterSet.toLatin1().constData());
         dpb->insertInt(status.get(), isc_dpb_force_write, create->forcedWrites ? 1 : 0);
     }
-    QByteArray bytes(reinterpret_cast<const char *>(dpb->getBuffer(status.get())), int(dpb->getBufferLength(status.get())));
+    QByteArray bytes(reinterpret_cast<const char *>(dpb->getBuffer(status.get())),
+                     int(dpb->getBufferLength(status.get())));
     dpb->dispose();
     status.check();
     return bytes;
@@ -96,7 +100,8 @@ int osErrorOf(Firebird::IStatus *status)
                                   {EROFS, "Read-only file system"},
                                   {ENOENT, "No such file or directory"}};
     for (const Known &k : known)
-        if (text.contains(QLatin1String(k.english)) || text.contains(QString::fromLocal8Bit(std::strerror(k.code))))
+        if (text.contains(QLatin1String(k.english)) ||
+            text.contains(QString::fromLocal8Bit(std::strerror(k.code))))
             return k.code;
     return 0;
 }
@@ -111,8 +116,9 @@ QString explain(Firebird::IStatus *status, const QString &name, bool creating)
     if (hasCode(status, isc_sys_request) || hasCode(status, isc_lock_dir_access))
         return QStringLiteral("The database engine cannot use a folder it needs (lock or temporary files).");
     if (hasCode(status, isc_already_opened))
-        return QStringLiteral("The database file \"%1\" is in use by another program that opened it directly; "
-                              "close it there, or let both go through the database server (\"localhost:\").")
+        return QStringLiteral(
+                   "The database file \"%1\" is in use by another program that opened it directly; "
+                   "close it there, or let both go through the database server (\"localhost:\").")
             .arg(pathOf(name));
     const bool io = hasCode(status, isc_io_error);
     if (creating && io && os == EEXIST)
@@ -147,9 +153,13 @@ bool IsServerName(const QString &name)
 
 Database::Database() = default;
 
-Database::~Database() { detach(); }
+Database::~Database()
+{
+    detach();
+}
 
-namespace {
+namespace
+{
 
 // Attaches to the database, or creates it when `create` is given; throws with
 // a text that says why not.
@@ -180,7 +190,8 @@ void Database::attach(const QString &name, const DatabaseCredentials &credential
     ++m_generation;
 }
 
-void Database::create(const QString &name, const DatabaseCredentials &credentials, const CreateOptions &options)
+void Database::create(const QString &name, const DatabaseCredentials &credentials,
+                      const CreateOptions &options)
 {
     detach();
     if (!IsServerName(name) && QFileInfo::exists(name))
@@ -208,14 +219,20 @@ void Database::detach()
     ++m_generation;
 }
 
-void Database::registerTransaction(Transaction *t) { m_transactions.push_back(t); }
+void Database::registerTransaction(Transaction *t)
+{
+    m_transactions.push_back(t);
+}
 
 void Database::unregisterTransaction(Transaction *t)
 {
     m_transactions.erase(std::remove(m_transactions.begin(), m_transactions.end(), t), m_transactions.end());
 }
 
-void Database::registerStatement(Statement *s) { m_statements.push_back(s); }
+void Database::registerStatement(Statement *s)
+{
+    m_statements.push_back(s);
+}
 
 void Database::unregisterStatement(Statement *s)
 {
@@ -233,7 +250,8 @@ void Database::closeCursorsOf(const Transaction *t)
             s->close(); // outputs of EXECUTE PROCEDURE stay readable
 }
 
-void CreateEmptyDatabase(const QString &name, const DatabaseCredentials &credentials, const CreateOptions &options)
+void CreateEmptyDatabase(const QString &name, const DatabaseCredentials &credentials,
+                         const CreateOptions &options)
 {
     Database db;
     db.create(name, credentials, options);

@@ -21,11 +21,13 @@
 #include <QString>
 #include <vector>
 
-namespace Firebird {
+namespace Firebird
+{
 class IAttachment;
 } // namespace Firebird
 
-namespace fb {
+namespace fb
+{
 
 class Transaction;
 class Statement;
@@ -58,7 +60,8 @@ public:
     // given page size, forced writes on) and stays attached to it. Throws
     // fb::Error with a clear first line when the file already exists, its
     // folder cannot be written or the server does not answer.
-    void create(const QString &name, const DatabaseCredentials &credentials, const CreateOptions &options = {});
+    void create(const QString &name, const DatabaseCredentials &credentials,
+                const CreateOptions &options = {});
 
     // Closes the connection. Open cursors are closed and statements freed,
     // active transactions made on this connection are rolled back first;

@@ -1,8 +1,11 @@
 #include "fb/error.h"
 
-namespace fb {
+namespace fb
+{
 
-Error::Error(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
+Error::Error(const QString &message) : std::runtime_error(message.toStdString()), m_message(message)
+{
+}
 
 Error::Error(const QString &message, int sqlCode, const QVector<long> &gdsCodes, const QString &sqlState)
     : std::runtime_error(message.toStdString()), m_message(message), m_sqlCode(sqlCode), m_gdsCodes(gdsCodes),

@@ -11,7 +11,8 @@
 #include <QVector>
 #include <stdexcept>
 
-namespace fb {
+namespace fb
+{
 
 class Error : public std::runtime_error
 {

@@ -10,9 +10,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace fb::detail {
+namespace fb::detail
+{
 
-namespace {
+namespace
+{
 
 // The embedded engine keeps its lock files in /tmp/firebird, a folder the
 // server's installation gives to its own user and group only. Someone else
@@ -27,10 +29,12 @@ void chooseLockFolder()
     const QByteArray shared = QByteArrayLiteral("/tmp/firebird");
     if (::access(shared.constData(), F_OK) != 0 || ::access(shared.constData(), R_OK | W_OK | X_OK) == 0)
         return; // the engine creates it, or we may use it
-    const QByteArray own = QDir::tempPath().toLocal8Bit() + "/firebird-" + QByteArray::number(uint(::getuid()));
+    const QByteArray own =
+        QDir::tempPath().toLocal8Bit() + "/firebird-" + QByteArray::number(uint(::getuid()));
     if (::mkdir(own.constData(), 0700) != 0 && errno != EEXIST)
         return;
-    struct stat st {};
+    struct stat st {
+    };
     if (::lstat(own.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
         return; // not ours: keep the default rather than trust it
     qputenv("FIREBIRD_LOCK", own);
@@ -53,9 +57,14 @@ Firebird::IUtil *Util()
     return util;
 }
 
-Status::Status() : m_raw(Master()->getStatus()), m_wrapper(m_raw) {}
+Status::Status() : m_raw(Master()->getStatus()), m_wrapper(m_raw)
+{
+}
 
-Status::~Status() { m_raw->dispose(); }
+Status::~Status()
+{
+    m_raw->dispose();
+}
 
 void Status::raise(const QString &context)
 {
@@ -64,7 +73,10 @@ void Status::raise(const QString &context)
     throw e;
 }
 
-Error Status::error(const QString &context) const { return MakeError(m_raw, context); }
+Error Status::error(const QString &context) const
+{
+    return MakeError(m_raw, context);
+}
 
 QString DecodeClientText(const char *data, qsizetype size)
 {
@@ -113,7 +125,8 @@ Error StatementError(Firebird::IStatus *status, const QString &sql)
     QString text = sql.trimmed();
     if (text.size() > 2000)
         text = text.left(2000) + QStringLiteral(" ...");
-    return Error(e.message() + QStringLiteral("\nStatement: ") + text, e.sqlCode(), e.gdsCodes(), e.sqlState());
+    return Error(e.message() + QStringLiteral("\nStatement: ") + text, e.sqlCode(), e.gdsCodes(),
+                 e.sqlState());
 }
 
 } // namespace fb::detail

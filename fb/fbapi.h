@@ -6,7 +6,8 @@
 
 #include <firebird/Interface.h>
 
-namespace fb::detail {
+namespace fb::detail
+{
 
 Firebird::IMaster *Master();
 Firebird::IUtil *Util();

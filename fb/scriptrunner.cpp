@@ -8,9 +8,11 @@
 #include <QRegularExpression>
 #include <ibase.h>
 
-namespace fb {
+namespace fb
+{
 
-namespace {
+namespace
+{
 
 // A ":name" or "?" outside a PSQL body would run with NULL silently.
 const QString kNoParameters = QStringLiteral("A script statement cannot have parameters (:name or ?).");
@@ -72,8 +74,9 @@ ScriptStatement classify(const QString &text, int lineIndex, QString *newTermina
         st.kind = ScriptStatement::Accepted;
     } else if (matches(text, "^SET\\s+NAMES\\s+\\S+$")) {
         st.kind = ScriptStatement::Accepted;
-    } else if (matches(text, "^SET\\s+(ECHO|LIST|STATS|COUNT|PLAN|PLANONLY|WARNINGS|WNG|HEADING|BAIL|BLOBDISPLAY|"
-                             "ROWCOUNT|WIDTH|TIME)\\b")) {
+    } else if (matches(text,
+                       "^SET\\s+(ECHO|LIST|STATS|COUNT|PLAN|PLANONLY|WARNINGS|WNG|HEADING|BAIL|BLOBDISPLAY|"
+                       "ROWCOUNT|WIDTH|TIME)\\b")) {
         st.kind = ScriptStatement::Accepted; // settings of the interactive tool's output
     } else if (matches(text, "^(CONNECT|RECONNECT|DISCONNECT|QUIT|EXIT|INPUT|OUTPUT|SHOW)\\b") ||
                matches(text, "^CREATE\\s+(DATABASE|SCHEMA)\\b") || matches(text, "^SET\\s+TRANSACTION\\b")) {
@@ -119,10 +122,10 @@ QVector<ScriptStatement> ParseScript(const QStringList &lines, const QString &te
     if (term.isEmpty())
         parseError(QStringLiteral("The terminator is empty."), QString(), 0);
 
-    QString current;     // text of the statement being read
-    int startLine = -1;  // its first line; -1 while nothing significant was read
-    QChar quote;         // inside a literal when not null
-    QString qEnd;        // inside q'{...}' when not empty: the text that ends it
+    QString current;    // text of the statement being read
+    int startLine = -1; // its first line; -1 while nothing significant was read
+    QChar quote;        // inside a literal when not null
+    QString qEnd;       // inside q'{...}' when not empty: the text that ends it
     int quoteLine = 0;
     bool inComment = false;
     int commentLine = 0;
@@ -210,7 +213,8 @@ QVector<ScriptStatement> ParseScript(const QStringList &lines, const QString &te
             }
             if (startLine < 0)
                 startLine = ln;
-            if ((c == QLatin1Char('q') || c == QLatin1Char('Q')) && i + 2 < n && line[i + 1] == QLatin1Char('\'') &&
+            if ((c == QLatin1Char('q') || c == QLatin1Char('Q')) && i + 2 < n &&
+                line[i + 1] == QLatin1Char('\'') &&
                 (i == 0 || !(line[i - 1].isLetterOrNumber() || line[i - 1] == QLatin1Char('_') ||
                              line[i - 1] == QLatin1Char('$')))) {
                 // q'<...>': the text ends with the closing bracket and a quote
@@ -237,7 +241,8 @@ QVector<ScriptStatement> ParseScript(const QStringList &lines, const QString &te
             current += QLatin1Char('\n');
     }
     if (inComment)
-        parseError(QStringLiteral("A comment opened with /* is not closed."), lines.value(commentLine), commentLine);
+        parseError(QStringLiteral("A comment opened with /* is not closed."), lines.value(commentLine),
+                   commentLine);
     if (!quote.isNull() || !qEnd.isEmpty())
         parseError(QStringLiteral("A text literal is not closed."), current.trimmed(), quoteLine);
     finish(int(lines.size()));

@@ -31,21 +31,22 @@
 #include <QVector>
 #include <functional>
 
-namespace fb {
+namespace fb
+{
 
 class Database;
 class Transaction;
 
 struct ScriptStatement {
     enum Kind {
-        Sql,       // sent to the server (also SET GENERATOR)
-        Commit,    // COMMIT [WORK]
-        Rollback,  // ROLLBACK [WORK]
-        AutoDdl,   // SET AUTODDL; flag holds ON
-        Accepted,  // SET SQL DIALECT 1, SET NAMES: nothing to do
+        Sql,      // sent to the server (also SET GENERATOR)
+        Commit,   // COMMIT [WORK]
+        Rollback, // ROLLBACK [WORK]
+        AutoDdl,  // SET AUTODDL; flag holds ON
+        Accepted, // SET SQL DIALECT 1, SET NAMES: nothing to do
     };
     Kind kind = Sql;
-    QString text;   // without the terminator, comments kept, blanks around trimmed
+    QString text;      // without the terminator, comments kept, blanks around trimmed
     int lineIndex = 0; // line of the statement's first character
     bool flag = false;
 };
@@ -67,7 +68,8 @@ private:
 // Splits lines into statements. Throws ScriptError for an unterminated
 // comment or string literal, a SET TERM without a terminator, an unsupported
 // dialect, CONNECT / CREATE DATABASE / SET TRANSACTION (not for scripts here).
-QVector<ScriptStatement> ParseScript(const QStringList &lines, const QString &terminator = QStringLiteral(";"));
+QVector<ScriptStatement> ParseScript(const QStringList &lines,
+                                     const QString &terminator = QStringLiteral(";"));
 
 class ScriptRunner
 {
@@ -77,7 +79,8 @@ public:
     // text and its first line index. Ignore skips the statement (its own
     // changes are undone by Firebird) and goes on; Stop ends execute() with a
     // ScriptError. Without a handler every error stops.
-    using ErrorHandler = std::function<ErrorAction(const Error &error, const QString &sqlText, int lineIndex)>;
+    using ErrorHandler =
+        std::function<ErrorAction(const Error &error, const QString &sqlText, int lineIndex)>;
 
     // Runs on db through tr (the caller's transaction, e.g. the default one).
     ScriptRunner(Database &db, Transaction &tr);

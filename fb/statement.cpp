@@ -12,11 +12,13 @@
 #include <limits>
 #include <vector>
 
-namespace fb {
+namespace fb
+{
 
 using namespace detail;
 
-namespace {
+namespace
+{
 
 constexpr int kJulianDayOfDateZero = 2400001; // ISC_DATE 0 is 17 November 1858
 constexpr short kNull = -1;
@@ -41,7 +43,10 @@ const qint64 kPow10[19] = {1,
                            100000000000000000LL,
                            1000000000000000000LL};
 
-qint64 pow10(int digits) { return digits >= 0 && digits < 19 ? kPow10[digits] : 1; }
+qint64 pow10(int digits)
+{
+    return digits >= 0 && digits < 19 ? kPow10[digits] : 1;
+}
 
 // Where a value lives in a message buffer and what it is.
 struct Slot {
@@ -125,8 +130,14 @@ StatementType statementType(unsigned type)
     }
 }
 
-bool isIdentStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
-bool isIdentChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$'); }
+bool isIdentStart(QChar c)
+{
+    return c.isLetter() || c == QLatin1Char('_');
+}
+bool isIdentChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
+}
 
 // Exact decimal text ("-12.345") as an integer scaled by 10^digits.
 bool parseScaled(const QString &text, int digits, qint64 *out)
@@ -187,14 +198,17 @@ QString scaledToText(qint64 raw, int scale)
     return negative ? QLatin1Char('-') + text : text;
 }
 
-QString doubleToText(double v) { return QString::number(v, 'g', QLocale::FloatingPointShortest); }
+QString doubleToText(double v)
+{
+    return QString::number(v, 'g', QLocale::FloatingPointShortest);
+}
 
 QDateTime parseDateTime(const QString &text)
 {
     const QString t = text.trimmed();
-    static const char *const formats[] = {"dd.MM.yyyy HH:mm:ss", "d.M.yyyy H:mm:ss", "dd.MM.yyyy HH:mm",
-                                          "dd.MM.yyyy",          "d.M.yyyy",         "yyyy-MM-dd HH:mm:ss",
-                                          "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd"};
+    static const char *const formats[] = {
+        "dd.MM.yyyy HH:mm:ss", "d.M.yyyy H:mm:ss",    "dd.MM.yyyy HH:mm",        "dd.MM.yyyy", "d.M.yyyy",
+        "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd"};
     for (const char *f : formats) {
         const QString format = QString::fromLatin1(f);
         if (format.contains(QLatin1Char('H'))) {
@@ -210,18 +224,33 @@ QDateTime parseDateTime(const QString &text)
     return {};
 }
 
-ISC_DATE encodeDate(const QDate &d) { return ISC_DATE(d.toJulianDay() - kJulianDayOfDateZero); }
-ISC_TIME encodeTime(const QTime &t) { return ISC_TIME(t.msecsSinceStartOfDay()) * 10; }
-QDate decodeDate(ISC_DATE d) { return QDate::fromJulianDay(qint64(d) + kJulianDayOfDateZero); }
-QTime decodeTime(ISC_TIME t) { return QTime::fromMSecsSinceStartOfDay(int(t / 10)); }
+ISC_DATE encodeDate(const QDate &d)
+{
+    return ISC_DATE(d.toJulianDay() - kJulianDayOfDateZero);
+}
+ISC_TIME encodeTime(const QTime &t)
+{
+    return ISC_TIME(t.msecsSinceStartOfDay()) * 10;
+}
+QDate decodeDate(ISC_DATE d)
+{
+    return QDate::fromJulianDay(qint64(d) + kJulianDayOfDateZero);
+}
+QTime decodeTime(ISC_TIME t)
+{
+    return QTime::fromMSecsSinceStartOfDay(int(t / 10));
+}
 
-
-QString upperKey(QAnyStringView name) { return name.toString().toUpper(); }
+QString upperKey(QAnyStringView name)
+{
+    return name.toString().toUpper();
+}
 
 // Text that stands for true in a BOOLEAN (trimmed, in lower case).
 bool isTrueText(const QString &t)
 {
-    return t == QLatin1String("1") || t == QLatin1String("true") || t == QLatin1String("t") || t == QLatin1String("y");
+    return t == QLatin1String("1") || t == QLatin1String("true") || t == QLatin1String("t") ||
+           t == QLatin1String("y");
 }
 
 } // namespace
@@ -251,8 +280,8 @@ QString ReplaceNamedParams(const QString &sql, QStringList *positions)
             }
             out += QStringView(sql).mid(i, std::min(j + 1, n) - i);
             i = j + 1;
-        } else if ((c == QLatin1Char('q') || c == QLatin1Char('Q')) && i + 2 < n && sql[i + 1] == QLatin1Char('\'') &&
-                   (i == 0 || !isIdentChar(sql[i - 1]))) { // q'{...}'
+        } else if ((c == QLatin1Char('q') || c == QLatin1Char('Q')) && i + 2 < n &&
+                   sql[i + 1] == QLatin1Char('\'') && (i == 0 || !isIdentChar(sql[i - 1]))) { // q'{...}'
             const QChar open = sql[i + 2];
             QChar close = open;
             if (open == QLatin1Char('('))
@@ -479,13 +508,17 @@ struct Statement::Impl {
         return f;
     }
 
-    short &nullFlag(unsigned char *buf, const Slot &s) { return *reinterpret_cast<short *>(buf + s.nullOffset); }
+    short &nullFlag(unsigned char *buf, const Slot &s)
+    {
+        return *reinterpret_cast<short *>(buf + s.nullOffset);
+    }
 
     // The value and NULL flag of place `from` in another input message into place `to`
     // (of the same type and length) of this one.
     void copyValue(const Slot &to, const unsigned char *message, const Slot &from)
     {
-        std::memcpy(in + to.offset, message + from.offset, from.type == SQL_VARYING ? from.length + 2 : from.length);
+        std::memcpy(in + to.offset, message + from.offset,
+                    from.type == SQL_VARYING ? from.length + 2 : from.length);
         nullFlag(in, to) = *reinterpret_cast<const short *>(message + from.nullOffset);
     }
 
@@ -500,10 +533,11 @@ struct Statement::Impl {
     void writeTextBytes(int p, const Slot &s, const char *data, qsizetype size)
     {
         if (size > qsizetype(s.length))
-            throw Error(QStringLiteral("The value for parameter \"%1\" is too long (%2 characters, at most %3).")
-                            .arg(paramName(p))
-                            .arg(size)
-                            .arg(s.length));
+            throw Error(
+                QStringLiteral("The value for parameter \"%1\" is too long (%2 characters, at most %3).")
+                    .arg(paramName(p))
+                    .arg(size)
+                    .arg(s.length));
         unsigned char *v = in + s.offset;
         *reinterpret_cast<unsigned short *>(v) = static_cast<unsigned short>(size);
         std::memcpy(v + 2, data, size_t(size));
@@ -528,13 +562,13 @@ struct Statement::Impl {
 
     [[noreturn]] void outOfRange(int p, const QString &value) const
     {
-        throw Error(QStringLiteral("The value %1 is out of range for parameter \"%2\".").arg(value, paramName(p)));
+        throw Error(
+            QStringLiteral("The value %1 is out of range for parameter \"%2\".").arg(value, paramName(p)));
     }
 
     // An integer already multiplied by the slot's scale into an integer slot;
     // shown() gives the value as the error names it.
-    template <typename Shown>
-    void putScaled(int p, const Slot &s, qint64 scaled, const Shown &shown)
+    template <typename Shown> void putScaled(int p, const Slot &s, qint64 scaled, const Shown &shown)
     {
         unsigned char *v = in + s.offset;
         if (s.type == SQL_SHORT) {
@@ -675,7 +709,8 @@ struct Statement::Impl {
                 if (value.size() > qsizetype(s.length))
                     writeTextBytes(p, s, nullptr, value.size()); // throws "too long"
                 ToWin1250(value, reinterpret_cast<char *>(in + s.offset + 2));
-                *reinterpret_cast<unsigned short *>(in + s.offset) = static_cast<unsigned short>(value.size());
+                *reinterpret_cast<unsigned short *>(in + s.offset) =
+                    static_cast<unsigned short>(value.size());
                 nullFlag(in, s) = 0;
                 break;
             case SQL_BLOB:
@@ -690,7 +725,8 @@ struct Statement::Impl {
                 }
                 qint64 scaled = 0;
                 if (!parseScaled(value, -s.scale, &scaled))
-                    throw Error(QStringLiteral("\"%1\" is not a number (parameter \"%2\").").arg(value, paramName(p)));
+                    throw Error(QStringLiteral("\"%1\" is not a number (parameter \"%2\").")
+                                    .arg(value, paramName(p)));
                 putScaled(p, s, scaled, [&] { return value; });
                 nullFlag(in, s) = 0;
                 break;
@@ -705,7 +741,8 @@ struct Statement::Impl {
                 bool ok = false;
                 const double d = value.trimmed().toDouble(&ok);
                 if (!ok)
-                    throw Error(QStringLiteral("\"%1\" is not a number (parameter \"%2\").").arg(value, paramName(p)));
+                    throw Error(QStringLiteral("\"%1\" is not a number (parameter \"%2\").")
+                                    .arg(value, paramName(p)));
                 if (s.type == SQL_FLOAT)
                     *reinterpret_cast<float *>(in + s.offset) = float(d);
                 else
@@ -728,7 +765,8 @@ struct Statement::Impl {
                         time = QTime::fromString(value.trimmed(), QStringLiteral("HH:mm"));
                 }
                 if (!dt.isValid() && !time.isValid())
-                    throw Error(QStringLiteral("\"%1\" is not a date (parameter \"%2\").").arg(value, paramName(p)));
+                    throw Error(
+                        QStringLiteral("\"%1\" is not a date (parameter \"%2\").").arg(value, paramName(p)));
                 unsigned char *v = in + s.offset;
                 if (s.type == SQL_TIMESTAMP) {
                     auto *ts = reinterpret_cast<ISC_TIMESTAMP *>(v);
@@ -797,7 +835,8 @@ struct Statement::Impl {
             if (!status.failed())
                 blob->close(status.get());
             if (status.failed()) {
-                Error e = status.error(QStringLiteral("Cannot write the BLOB of parameter \"%1\".").arg(paramName(int(p))));
+                Error e = status.error(
+                    QStringLiteral("Cannot write the BLOB of parameter \"%1\".").arg(paramName(int(p))));
                 status.clear();
                 blob->cancel(status.get());
                 if (status.failed())
@@ -863,7 +902,10 @@ Statement::Statement(Transaction &tr) : m_tr(&tr), d(std::make_unique<Impl>())
     m_tr->database().registerStatement(this);
 }
 
-Statement::Statement(Transaction &tr, const QString &sql) : Statement(tr) { prepare(sql); }
+Statement::Statement(Transaction &tr, const QString &sql) : Statement(tr)
+{
+    prepare(sql);
+}
 
 Statement::~Statement()
 {
@@ -886,7 +928,10 @@ void Statement::setTransaction(Transaction &tr)
     m_tr = &tr;
 }
 
-bool Statement::isPrepared() const { return d->stmt && d->generation == m_tr->database().generation(); }
+bool Statement::isPrepared() const
+{
+    return d->stmt && d->generation == m_tr->database().generation();
+}
 
 void Statement::unprepare()
 {
@@ -915,8 +960,8 @@ void Statement::prepare(const QString &sql)
     const QByteArray bytes = ToWin1250(text);
     Impl &m = *d;
     Firebird::IStatement *stmt =
-        db.handle()->prepare(m.status.get(), m_tr->handle(), unsigned(bytes.size()), bytes.constData(), Database::sqlDialect(),
-                             Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+        db.handle()->prepare(m.status.get(), m_tr->handle(), unsigned(bytes.size()), bytes.constData(),
+                             Database::sqlDialect(), Firebird::IStatement::PREPARE_PREFETCH_METADATA);
     if (m.status.failed()) {
         Error e = StatementError(m.status.get(), sql);
         m.status.clear();
@@ -1057,9 +1102,15 @@ void Statement::copyParamsFrom(const Statement &other)
     m.anyBlobParam = o.anyBlobParam;
 }
 
-int Statement::paramCount() const { return int(d->places.size()); }
+int Statement::paramCount() const
+{
+    return int(d->places.size());
+}
 
-int Statement::paramIndex(QAnyStringView name) const { return d->paramByName.value(upperKey(name), -1); }
+int Statement::paramIndex(QAnyStringView name) const
+{
+    return d->paramByName.value(upperKey(name), -1);
+}
 
 Param Statement::param(int index)
 {
@@ -1072,7 +1123,8 @@ Param Statement::param(QAnyStringView name)
 {
     const int index = paramIndex(name);
     if (index < 0)
-        throw Error(QStringLiteral("The statement has no parameter \"%1\".\nStatement: %2").arg(name.toString(), m_sql));
+        throw Error(QStringLiteral("The statement has no parameter \"%1\".\nStatement: %2")
+                        .arg(name.toString(), m_sql));
     return Param(this, index);
 }
 
@@ -1103,7 +1155,8 @@ void Statement::execute()
     case StatementType::StartTransaction:
     case StatementType::Commit:
     case StatementType::Rollback:
-        throw Error(QStringLiteral("Transactions are started and ended through fb::Transaction, not by statements."));
+        throw Error(
+            QStringLiteral("Transactions are started and ended through fb::Transaction, not by statements."));
     case StatementType::Select:
     case StatementType::SelectForUpdate:
         m_cursor = m.stmt->openCursor(m.status.get(), tra, m.inMeta, m.in, m.outMeta, 0);
@@ -1170,7 +1223,10 @@ qint64 Statement::rowsAffected() const
     return d->affected;
 }
 
-int Statement::fieldCount() const { return int(m_fields.size()); }
+int Statement::fieldCount() const
+{
+    return int(m_fields.size());
+}
 
 const FieldInfo &Statement::fieldInfo(int index) const
 {
@@ -1179,7 +1235,10 @@ const FieldInfo &Statement::fieldInfo(int index) const
     return m_fields[index];
 }
 
-int Statement::fieldIndex(QAnyStringView name) const { return d->fieldByName.value(upperKey(name), -1); }
+int Statement::fieldIndex(QAnyStringView name) const
+{
+    return d->fieldByName.value(upperKey(name), -1);
+}
 
 Field Statement::field(int index) const
 {
@@ -1192,20 +1251,42 @@ Field Statement::field(QAnyStringView name) const
 {
     const int index = fieldIndex(name);
     if (index < 0)
-        throw Error(QStringLiteral("The statement has no field \"%1\".\nStatement: %2").arg(name.toString(), m_sql));
+        throw Error(
+            QStringLiteral("The statement has no field \"%1\".\nStatement: %2").arg(name.toString(), m_sql));
     return Field(this, index);
 }
 
 // ---------------------------------------------------------------------------
 // Param
 
-void Param::setNull() { m_st->d->setNull(m_index); }
-void Param::setInt(qint32 value) { m_st->d->setInt64(m_index, value); }
-void Param::setInt64(qint64 value) { m_st->d->setInt64(m_index, value); }
-void Param::setDouble(double value) { m_st->d->setDouble(m_index, value); }
-void Param::setBool(bool value) { m_st->d->setInt64(m_index, value ? 1 : 0); }
-void Param::setText(const QString &value) { m_st->d->setText(m_index, value); }
-void Param::setBytes(const QByteArray &value) { m_st->d->setBytes(m_index, value); }
+void Param::setNull()
+{
+    m_st->d->setNull(m_index);
+}
+void Param::setInt(qint32 value)
+{
+    m_st->d->setInt64(m_index, value);
+}
+void Param::setInt64(qint64 value)
+{
+    m_st->d->setInt64(m_index, value);
+}
+void Param::setDouble(double value)
+{
+    m_st->d->setDouble(m_index, value);
+}
+void Param::setBool(bool value)
+{
+    m_st->d->setInt64(m_index, value ? 1 : 0);
+}
+void Param::setText(const QString &value)
+{
+    m_st->d->setText(m_index, value);
+}
+void Param::setBytes(const QByteArray &value)
+{
+    m_st->d->setBytes(m_index, value);
+}
 
 void Param::setDate(const QDate &value)
 {
@@ -1279,13 +1360,20 @@ void Param::setValue(const QVariant &value)
     }
 }
 
-const QString &Param::name() const { return m_st->d->paramInfo[m_index].name; }
-const FieldInfo &Param::info() const { return m_st->d->paramInfo[m_index]; }
+const QString &Param::name() const
+{
+    return m_st->d->paramInfo[m_index].name;
+}
+const FieldInfo &Param::info() const
+{
+    return m_st->d->paramInfo[m_index];
+}
 
 // ---------------------------------------------------------------------------
 // Field
 
-namespace {
+namespace
+{
 struct Raw {
     const Slot *slot = nullptr;
     const unsigned char *value = nullptr;
@@ -1313,14 +1401,17 @@ QByteArrayView textBytes(const Raw &r)
 }
 } // namespace
 
-#define FB_FIELD_RAW(r)                                                                                            \
-    const Statement::Impl &m_ = *m_st->d;                                                                          \
-    if (!m_st->m_hasRow)                                                                                           \
-        return {};                                                                                                 \
-    const Slot &s_ = m_.outSlots[size_t(m_index)];                                                                 \
-    if (*reinterpret_cast<const short *>(m_.out + s_.nullOffset))                                                  \
-        return {};                                                                                                 \
-    const Raw r{&s_, m_.out + s_.offset}
+#define FB_FIELD_RAW(r)                                                                                      \
+    const Statement::Impl &m_ = *m_st->d;                                                                    \
+    if (!m_st->m_hasRow)                                                                                     \
+        return {};                                                                                           \
+    const Slot &s_ = m_.outSlots[size_t(m_index)];                                                           \
+    if (*reinterpret_cast<const short *>(m_.out + s_.nullOffset))                                            \
+        return {};                                                                                           \
+    const Raw r                                                                                              \
+    {                                                                                                        \
+        &s_, m_.out + s_.offset                                                                              \
+    }
 
 bool Field::isNull() const
 {
@@ -1331,9 +1422,15 @@ bool Field::isNull() const
     return *reinterpret_cast<const short *>(m.out + s.nullOffset) != 0;
 }
 
-const FieldInfo &Field::info() const { return m_st->m_fields[m_index]; }
+const FieldInfo &Field::info() const
+{
+    return m_st->m_fields[m_index];
+}
 
-qint32 Field::toInt() const { return qint32(toInt64()); }
+qint32 Field::toInt() const
+{
+    return qint32(toInt64());
+}
 
 qint64 Field::toInt64() const
 {
@@ -1366,7 +1463,8 @@ qint64 Field::toInt64() const
         throw Error(QStringLiteral("Field \"%1\": \"%2\" is not a number.").arg(name(), t));
     }
     default:
-        throw Error(QStringLiteral("Field \"%1\" (%2) is not a number.").arg(name(), FieldTypeName(info().type)));
+        throw Error(
+            QStringLiteral("Field \"%1\" (%2) is not a number.").arg(name(), FieldTypeName(info().type)));
     }
 }
 
@@ -1399,7 +1497,8 @@ double Field::toDouble() const
         return v;
     }
     default:
-        throw Error(QStringLiteral("Field \"%1\" (%2) is not a number.").arg(name(), FieldTypeName(info().type)));
+        throw Error(
+            QStringLiteral("Field \"%1\" (%2) is not a number.").arg(name(), FieldTypeName(info().type)));
     }
 }
 
@@ -1445,7 +1544,8 @@ QString Field::toString() const
         return toTime().toString(QStringLiteral("HH:mm:ss"));
     case SQL_TIMESTAMP: {
         const QDateTime dt = toDateTime();
-        return dt.date().toString(Qt::ISODate) + QLatin1Char(' ') + dt.time().toString(QStringLiteral("HH:mm:ss"));
+        return dt.date().toString(Qt::ISODate) + QLatin1Char(' ') +
+               dt.time().toString(QStringLiteral("HH:mm:ss"));
     }
     case SQL_BLOB:
         return FromWin1250(toBytes());
@@ -1466,7 +1566,8 @@ QDate Field::toDate() const
     case SQL_VARYING:
         return parseDateTime(toString()).date();
     default:
-        throw Error(QStringLiteral("Field \"%1\" (%2) is not a date.").arg(name(), FieldTypeName(info().type)));
+        throw Error(
+            QStringLiteral("Field \"%1\" (%2) is not a date.").arg(name(), FieldTypeName(info().type)));
     }
 }
 
@@ -1487,7 +1588,8 @@ QTime Field::toTime() const
         return time.isValid() ? time : parseDateTime(t).time();
     }
     default:
-        throw Error(QStringLiteral("Field \"%1\" (%2) is not a time.").arg(name(), FieldTypeName(info().type)));
+        throw Error(
+            QStringLiteral("Field \"%1\" (%2) is not a time.").arg(name(), FieldTypeName(info().type)));
     }
 }
 
@@ -1505,7 +1607,8 @@ QDateTime Field::toDateTime() const
     case SQL_VARYING:
         return parseDateTime(toString());
     default:
-        throw Error(QStringLiteral("Field \"%1\" (%2) is not a date.").arg(name(), FieldTypeName(info().type)));
+        throw Error(
+            QStringLiteral("Field \"%1\" (%2) is not a date.").arg(name(), FieldTypeName(info().type)));
     }
 }
 
@@ -1516,8 +1619,9 @@ QByteArray Field::toBytes() const
     case SQL_BLOB: {
         Transaction &tr = m_st->transaction();
         if (!tr.isActive())
-            throw Error(QStringLiteral("Field \"%1\": a BLOB can only be read while its transaction is active.")
-                            .arg(name()));
+            throw Error(
+                QStringLiteral("Field \"%1\": a BLOB can only be read while its transaction is active.")
+                    .arg(name()));
         return m_.readBlob(tr.database().handle(), tr.handle(), *reinterpret_cast<const ISC_QUAD *>(r.value));
     }
     case SQL_TEXT:

@@ -47,34 +47,36 @@
 #include <QVector>
 #include <memory>
 
-namespace Firebird {
+namespace Firebird
+{
 class IStatement;
 class IResultSet;
 class IMessageMetadata;
 class IAttachment;
 } // namespace Firebird
 
-namespace fb {
+namespace fb
+{
 
 class Transaction;
 class Statement;
 
 enum class FieldType {
     Unknown,
-    Char,      // CHAR(n): trailing blanks trimmed when read
-    VarChar,   // VARCHAR(n)
-    SmallInt,  // 16 bit (also NUMERIC(4,x) scaled)
-    Integer,   // 32 bit (also NUMERIC(9,x) scaled)
-    BigInt,    // 64 bit
+    Char,     // CHAR(n): trailing blanks trimmed when read
+    VarChar,  // VARCHAR(n)
+    SmallInt, // 16 bit (also NUMERIC(4,x) scaled)
+    Integer,  // 32 bit (also NUMERIC(9,x) scaled)
+    BigInt,   // 64 bit
     Float,
-    Double,    // DOUBLE PRECISION, and NUMERIC(p>9) in dialect 1
-    Date,      // a dialect-3 DATE (CAST(x AS DATE) in dialect 1 gives Timestamp)
+    Double, // DOUBLE PRECISION, and NUMERIC(p>9) in dialect 1
+    Date,   // a dialect-3 DATE (CAST(x AS DATE) in dialect 1 gives Timestamp)
     Time,
     Timestamp, // TIMESTAMP, and every DATE column of a dialect-1 database
     Blob,      // binary BLOB (any sub-type other than 1)
     TextBlob,  // BLOB SUB_TYPE TEXT, read as QString
     Boolean,
-    Null,      // a parameter whose type the server left open ("? is null")
+    Null, // a parameter whose type the server left open ("? is null")
 };
 
 // What a grid needs to know of a result column (or a parameter).
@@ -83,10 +85,10 @@ struct FieldInfo {
     QString column;   // the underlying column, "" for expressions
     QString relation; // the table or view, "" for expressions
     FieldType type = FieldType::Unknown;
-    int scale = 0;    // 0, or minus the digits after the point (NUMERIC(9,2): -2)
-    int length = 0;   // bytes of the value (for texts: the declared length)
-    int subType = 0;  // BLOB sub-type
-    int charSet = 0;  // Firebird character set id of texts (0 NONE, 1 OCTETS, 51 WIN1250)
+    int scale = 0;   // 0, or minus the digits after the point (NUMERIC(9,2): -2)
+    int length = 0;  // bytes of the value (for texts: the declared length)
+    int subType = 0; // BLOB sub-type
+    int charSet = 0; // Firebird character set id of texts (0 NONE, 1 OCTETS, 51 WIN1250)
     bool nullable = true;
 };
 
@@ -120,7 +122,7 @@ public:
     void setNull();
     void setInt(qint32 value);
     void setInt64(qint64 value);
-    void setDouble(double value);  // scaled NUMERIC/DECIMAL: rounded to the scale
+    void setDouble(double value); // scaled NUMERIC/DECIMAL: rounded to the scale
     void setBool(bool value);
     void setText(const QString &value); // number/date params parse the text ("." decimal point;
                                         // "dd.mm.yyyy[ hh:nn:ss]" or ISO dates)

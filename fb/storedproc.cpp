@@ -4,7 +4,8 @@
 
 #include <QRegularExpression>
 
-namespace fb {
+namespace fb
+{
 
 bool IsPlainIdentifier(const QString &name)
 {
@@ -12,7 +13,8 @@ bool IsPlainIdentifier(const QString &name)
     return re.match(name).hasMatch();
 }
 
-namespace {
+namespace
+{
 // "(:A, :B)" for the inputs, "" without inputs.
 QString argList(const QStringList &inputs)
 {
@@ -61,7 +63,8 @@ void StoredProc::declare()
     if (m_name.isEmpty())
         throw Error(QStringLiteral("No procedure name is set."));
     Transaction &tr = m_exec.transaction();
-    Statement proc(tr, QStringLiteral("select rdb$procedure_type from rdb$procedures where rdb$procedure_name = :name"));
+    Statement proc(
+        tr, QStringLiteral("select rdb$procedure_type from rdb$procedures where rdb$procedure_name = :name"));
     proc.param(0).setText(m_name);
     proc.execute();
     if (!proc.fetch())
@@ -69,9 +72,10 @@ void StoredProc::declare()
     m_selectable = proc.field(0).toInt() == 1;
     proc.close();
 
-    Statement params(tr, QStringLiteral("select rdb$parameter_name, rdb$parameter_type from rdb$procedure_parameters "
-                                        "where rdb$procedure_name = :name "
-                                        "order by rdb$parameter_type, rdb$parameter_number"));
+    Statement params(
+        tr, QStringLiteral("select rdb$parameter_name, rdb$parameter_type from rdb$procedure_parameters "
+                           "where rdb$procedure_name = :name "
+                           "order by rdb$parameter_type, rdb$parameter_number"));
     params.param(0).setText(m_name);
     params.execute();
     m_inputs.clear();
@@ -92,7 +96,10 @@ void StoredProc::declare()
     m_declared = true;
 }
 
-void StoredProc::prepare() { declare(); }
+void StoredProc::prepare()
+{
+    declare();
+}
 
 Param StoredProc::param(QAnyStringView name)
 {
@@ -135,7 +142,10 @@ void StoredProc::open()
     m_select.execute();
 }
 
-bool StoredProc::fetch() { return m_selecting ? m_select.fetch() : false; }
+bool StoredProc::fetch()
+{
+    return m_selecting ? m_select.fetch() : false;
+}
 
 void StoredProc::close()
 {
@@ -143,11 +153,23 @@ void StoredProc::close()
     m_exec.close();
 }
 
-Statement &StoredProc::active() const { return m_selecting ? m_select : m_exec; }
+Statement &StoredProc::active() const
+{
+    return m_selecting ? m_select : m_exec;
+}
 
-Field StoredProc::field(QAnyStringView name) const { return active().field(name); }
-Field StoredProc::field(int index) const { return active().field(index); }
-int StoredProc::fieldIndex(QAnyStringView name) const { return active().fieldIndex(name); }
+Field StoredProc::field(QAnyStringView name) const
+{
+    return active().field(name);
+}
+Field StoredProc::field(int index) const
+{
+    return active().field(index);
+}
+int StoredProc::fieldIndex(QAnyStringView name) const
+{
+    return active().fieldIndex(name);
+}
 
 Generator::Generator(Transaction &tr, const QString &name) : m_name(name.trimmed().toUpper()), m_st(tr)
 {
@@ -169,7 +191,10 @@ qint64 Generator::next(qint64 step)
     return value;
 }
 
-qint64 Generator::current() { return next(0); }
+qint64 Generator::current()
+{
+    return next(0);
+}
 
 qint64 NextGeneratorValue(Transaction &tr, const QString &name, qint64 step)
 {

@@ -20,7 +20,8 @@
 #include <QString>
 #include <QStringList>
 
-namespace fb {
+namespace fb
+{
 
 class Transaction;
 

@@ -6,11 +6,13 @@
 
 #include <ibase.h>
 
-namespace fb {
+namespace fb
+{
 
 using namespace detail;
 
-namespace {
+namespace
+{
 
 QByteArray buildTpb(const QStringList &params)
 {
@@ -48,7 +50,8 @@ QByteArray buildTpb(const QStringList &params)
             const int seconds = eq > 0 ? p.mid(eq + 1).trimmed().toInt(&ok) : 0;
             if (!ok || seconds < 0) {
                 tpb->dispose();
-                throw Error(QStringLiteral("Bad transaction parameter \"%1\" (lock_timeout=N expected).").arg(param));
+                throw Error(
+                    QStringLiteral("Bad transaction parameter \"%1\" (lock_timeout=N expected).").arg(param));
             }
             tpb->insertInt(status.get(), isc_tpb_lock_timeout, seconds);
             continue;
@@ -66,7 +69,8 @@ QByteArray buildTpb(const QStringList &params)
             throw Error(QStringLiteral("Unknown transaction parameter \"%1\".").arg(param));
         }
     }
-    QByteArray bytes(reinterpret_cast<const char *>(tpb->getBuffer(status.get())), int(tpb->getBufferLength(status.get())));
+    QByteArray bytes(reinterpret_cast<const char *>(tpb->getBuffer(status.get())),
+                     int(tpb->getBufferLength(status.get())));
     tpb->dispose();
     status.check();
     return bytes;
@@ -173,8 +177,8 @@ void Transaction::executeImmediate(const QString &sql)
     ensureStarted();
     const QByteArray text = ToWin1250(sql);
     Status status;
-    m_db.handle()->execute(status.get(), m_handle, unsigned(text.size()), text.constData(), Database::sqlDialect(),
-                           nullptr, nullptr, nullptr, nullptr);
+    m_db.handle()->execute(status.get(), m_handle, unsigned(text.size()), text.constData(),
+                           Database::sqlDialect(), nullptr, nullptr, nullptr, nullptr);
     if (status.failed())
         throw StatementError(status.get(), sql);
 }
@@ -190,7 +194,10 @@ void Transaction::dropAfterDetach()
     m_handle = nullptr;
 }
 
-TransactionGuard::TransactionGuard(Transaction &tr) : m_tr(tr) { m_tr.ensureStarted(); }
+TransactionGuard::TransactionGuard(Transaction &tr) : m_tr(tr)
+{
+    m_tr.ensureStarted();
+}
 
 TransactionGuard::~TransactionGuard()
 {
@@ -209,7 +216,10 @@ void TransactionGuard::commit()
     m_done = true;
 }
 
-void TransactionGuard::commitRetaining() { m_tr.commitRetaining(); }
+void TransactionGuard::commitRetaining()
+{
+    m_tr.commitRetaining();
+}
 
 void TransactionGuard::rollback()
 {

@@ -16,11 +16,13 @@
 #include <QString>
 #include <QStringList>
 
-namespace Firebird {
+namespace Firebird
+{
 class ITransaction;
 } // namespace Firebird
 
-namespace fb {
+namespace fb
+{
 
 class Database;
 

@@ -1,8 +1,10 @@
 #include "fb/win1250.h"
 
-namespace fb {
+namespace fb
+{
 
-namespace {
+namespace
+{
 // Bytes 0x80..0xFF of WIN1250. The five bytes the code page leaves undefined
 // map to the C1 control with the same number, so every byte survives a round trip.
 constexpr char16_t kHigh[128] = {

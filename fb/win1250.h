@@ -5,12 +5,16 @@
 #include <QByteArray>
 #include <QString>
 
-namespace fb {
+namespace fb
+{
 
 // Characters WIN1250 cannot hold become "?".
 QByteArray ToWin1250(QStringView text);
 void ToWin1250(QStringView text, char *out); // out has room for text.size() bytes
 QString FromWin1250(const char *data, qsizetype size);
-inline QString FromWin1250(const QByteArray &bytes) { return FromWin1250(bytes.constData(), bytes.size()); }
+inline QString FromWin1250(const QByteArray &bytes)
+{
+    return FromWin1250(bytes.constData(), bytes.size());
+}
 
 } // namespace fb

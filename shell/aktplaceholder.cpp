@@ -40,7 +40,8 @@ TFAktPlaceholder::TFAktPlaceholder(TAkce &akce, QWidget *parent) : QWidget(paren
     connect(m_list, &QTreeWidget::itemSelectionChanged, this,
             [this] { m_delete->setEnabled(!m_list->selectedItems().isEmpty()); });
 
-    auto *run = new QPushButton(ShellIconOf(ShellIcon::Transfer), QStringLiteral("Spuštění komunikace"), this);
+    auto *run =
+        new QPushButton(ShellIconOf(ShellIcon::Transfer), QStringLiteral("Spuštění komunikace"), this);
     run->setObjectName(QStringLiteral("SpeedButton1"));
     run->setEnabled(false);
     layout->addWidget(run);

@@ -3,9 +3,18 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 
-bool ActionUpdate(const CommandState &s) { return s.logged && s.firstAktState == 0; }
-bool ActionUpdateFirst(const CommandState &s) { return s.logged || s.firstAktState != 0; }
-bool LogoutUpdate(const CommandState &s) { return s.logged || s.firstAktState == 4; }
+bool ActionUpdate(const CommandState &s)
+{
+    return s.logged && s.firstAktState == 0;
+}
+bool ActionUpdateFirst(const CommandState &s)
+{
+    return s.logged || s.firstAktState != 0;
+}
+bool LogoutUpdate(const CommandState &s)
+{
+    return s.logged || s.firstAktState == 4;
+}
 
 bool RuleEnables(CommandRule rule, const CommandState &s)
 {
@@ -33,46 +42,48 @@ const QList<TCommandDef> &MainCommandDefs()
     static const QList<TCommandDef> defs = {
         {"ActionA", "Základní", "Základní aktualizace",
          "Zákl. akt. (sortiment+číselníky)+Rabaty+Evid. položky+Faktury", R::Main, I::Update, ""},
-        {"ActionBase", "Sortiment", "Základní aktualizace", "Základní aktualizace (sortiment+číselníky)", R::Main,
-         I::Update, ""},
-        {"ActionCenikAkt", "Nákupní ceny", "Aktualizace nákupních cen", "Aktualizace sortimentu + Vaše nákupní ceny",
+        {"ActionBase", "Sortiment", "Základní aktualizace", "Základní aktualizace (sortiment+číselníky)",
          R::Main, I::Update, ""},
-        {"ActionAktStats", "Statistiky", "Aktualizace statistik", "Aktualizace statistik", R::Main, I::Update, ""},
+        {"ActionCenikAkt", "Nákupní ceny", "Aktualizace nákupních cen",
+         "Aktualizace sortimentu + Vaše nákupní ceny", R::Main, I::Update, ""},
+        {"ActionAktStats", "Statistiky", "Aktualizace statistik", "Aktualizace statistik", R::Main, I::Update,
+         ""},
         {"ActionFaktury", "Faktury", "Aktualizace faktur", "Aktualizace faktur", R::Main, I::Update, ""},
         {"ActionRabaty", "Rabaty", "Aktualizace aktuálních rabatů", "", R::Main, I::Update, ""},
         {"ActionEvidPol", "Objednané položky", "Aktualizace objednaných položek", "", R::Main, I::Update, ""},
         {"ActionAUI", "Uživatel", "Aktualizace uživatele", "Aktualizace uživatele", R::First, I::Update, ""},
         {"ActionAktAll", "Vše", "Aktualizovat vše", "Aktualizovat vše", R::Main, I::UpdateAll, ""},
         {"ActionAktPrg", "Aktualizace verze programu", "", "", R::Main, I::Update, ""},
-        {"Transfer", "Komunikace", "Komunikace", "Přenos dat mezi klientem a servrem z fronty událostí", R::First,
-         I::Transfer, ""},
+        {"Transfer", "Komunikace", "Komunikace", "Přenos dat mezi klientem a servrem z fronty událostí",
+         R::First, I::Transfer, ""},
         {"Users", "Uživatelské účty", "Uživatelské účty", "Uživatelské účty", R::First, I::Users, ""},
         {"OpenZbozi", "Sortiment", "Přehled sortimentu", "Otevření seznamu zboží", R::Main, I::Goods, ""},
-        {"OpenObjZbo", "Nová objednávka", "Nová objednávka", "Vytvoření nové objednávky", R::Main, I::NewOrder, ""},
-        {"OpenObjPrehled", "Přehled objednávek", "Přehled objednávek", "Otevření přehledu objednávek", R::Main,
-         I::OrderOverview, ""},
-        {"OpenStats", "Statistiky prodejů", "Statistiky prodejů", "Otevření přehledu statistik prodejů", R::Main,
-         I::Statistics, ""},
+        {"OpenObjZbo", "Nová objednávka", "Nová objednávka", "Vytvoření nové objednávky", R::Main,
+         I::NewOrder, ""},
+        {"OpenObjPrehled", "Přehled objednávek", "Přehled objednávek", "Otevření přehledu objednávek",
+         R::Main, I::OrderOverview, ""},
+        {"OpenStats", "Statistiky prodejů", "Statistiky prodejů", "Otevření přehledu statistik prodejů",
+         R::Main, I::Statistics, ""},
         {"OpenFaktury", "Faktury", "Přehled faktur", "Otevření přehledu faktur", R::Main, I::Invoices, ""},
-        {"OpenEvidPol", "Objednané položky", "Přehled objednaných položek", "Přehled objednaných položek", R::Main,
-         I::OrderedItems, ""},
+        {"OpenEvidPol", "Objednané položky", "Přehled objednaných položek", "Přehled objednaných položek",
+         R::Main, I::OrderedItems, ""},
         {"ActionSendAllObj", "Odeslání všech objednávek", "Odeslání všech objednávek",
          "Odeslání všech objednávek od všech uživatelů", R::Main, I::SendOrders, ""},
         {"ActionOffAkt", "Offline aktualizace", "", "", R::Main, I::Offline, ""},
-        {"ActionRunOnlineServices", "Online služby", "Připojení k online službám", "Připojení k online službám",
-         R::Main, I::Online, ""},
+        {"ActionRunOnlineServices", "Online služby", "Připojení k online službám",
+         "Připojení k online službám", R::Main, I::Online, ""},
         {"ActionExpFavorites", "Export oblíbených položek", "", "", R::Main, I::Favourites, ""},
         {"ActionImpFavorites", "Import oblíbených položek", "", "", R::Main, I::Favourites, ""},
         {"Logout", "Odhlášení", "", "", R::Logout, I::Logout, ""},
         {"ActionUserSel", "", "Výběr uživatele", "", R::Always, I::UserSelect, ""},
         {"actExit", "E&xit", "", "", R::Always, I::Exit, ""},
-        {"WindowClose1", "&Zavřít", "Zavřít aktivní okno", "Zavřít aktivní okno", R::ChildWindow, I::WindowClose,
-         "Ctrl+F4"},
+        {"WindowClose1", "&Zavřít", "Zavřít aktivní okno", "Zavřít aktivní okno", R::ChildWindow,
+         I::WindowClose, "Ctrl+F4"},
         {"WindowCascade1", "&Kaskáda", "Kaskáda", "", R::ChildWindow, I::Cascade, ""},
         {"WindowTileHorizontal1", "Dlaždice &horizontálně", "Dlaždice horizontálně", "", R::ChildWindow,
          I::TileHorizontal, ""},
-        {"WindowTileVertical1", "&Dlaždice vertikálně", "Dlaždice vertikálně", "", R::ChildWindow, I::TileVertical,
-         ""},
+        {"WindowTileVertical1", "&Dlaždice vertikálně", "Dlaždice vertikálně", "", R::ChildWindow,
+         I::TileVertical, ""},
         {"HelpContents1", "&Obsah", "", "", R::Disabled, I::Help, ""},
         {"HelpAbout", "O &aplikaci...", "", "", R::Always, I::None, ""},
     };
@@ -128,7 +139,10 @@ TCommandList::TCommandList(QObject *parent) : QObject(parent)
     }
 }
 
-TCommand *TCommandList::Command(const QString &name) const { return m_byName.value(name, nullptr); }
+TCommand *TCommandList::Command(const QString &name) const
+{
+    return m_byName.value(name, nullptr);
+}
 
 void TCommandList::UpdateAll()
 {

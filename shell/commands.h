@@ -43,7 +43,7 @@ struct TCommandDef {
     const char *longHint;  // "" when none
     CommandRule rule;
     ShellIcon icon;
-    const char *shortcut;  // QKeySequence text, "" when none
+    const char *shortcut; // QKeySequence text, "" when none
 };
 
 // Every command of the main window, in the order of its command list.

@@ -10,7 +10,8 @@
 #include <cmath>
 #include <functional>
 
-namespace {
+namespace
+{
 
 // Every icon is drawn on a 24 x 24 grid and scaled to the pixmap's size.
 using Drawer = std::function<void(QPainter &)>;
@@ -57,7 +58,8 @@ void person(QPainter &p, const QPointF &at, const QColor &c, qreal s = 1.0)
     p.drawEllipse(QRectF(at.x() - 3.5 * s, at.y(), 7 * s, 7 * s));
     QPainterPath body;
     body.moveTo(at.x() - 7 * s, at.y() + 17 * s);
-    body.cubicTo(at.x() - 7 * s, at.y() + 8 * s, at.x() + 7 * s, at.y() + 8 * s, at.x() + 7 * s, at.y() + 17 * s);
+    body.cubicTo(at.x() - 7 * s, at.y() + 8 * s, at.x() + 7 * s, at.y() + 8 * s, at.x() + 7 * s,
+                 at.y() + 17 * s);
     body.closeSubpath();
     p.drawPath(body);
 }
@@ -66,8 +68,8 @@ void cart(QPainter &p, const QColor &c)
 {
     pen(p, c, 2);
     p.setBrush(Qt::NoBrush);
-    p.drawPolyline(QPolygonF({QPointF(1, 4), QPointF(5, 4), QPointF(8, 16), QPointF(20, 16), QPointF(22, 7),
-                              QPointF(6, 7)}));
+    p.drawPolyline(QPolygonF(
+        {QPointF(1, 4), QPointF(5, 4), QPointF(8, 16), QPointF(20, 16), QPointF(22, 7), QPointF(6, 7)}));
     p.setPen(Qt::NoPen);
     p.setBrush(c);
     p.drawEllipse(QRectF(7, 18, 4, 4));

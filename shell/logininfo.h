@@ -4,7 +4,8 @@
 #include <QString>
 #include <QtGlobal>
 
-namespace fb {
+namespace fb
+{
 class StoredProc;
 }
 

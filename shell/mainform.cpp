@@ -19,10 +19,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QMdiSubWindow>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QToolBar>
@@ -30,7 +30,8 @@
 #include <QUrl>
 #include <stdexcept>
 
-namespace {
+namespace
+{
 const char *kUserKey = "PanelLogin/LabeledEditUser";
 const char *kGeometryKey = "MainForm/Geometry";
 const char *kStateKey = "MainForm/State";
@@ -106,7 +107,8 @@ void TMainForm::FormCreate(const QStringList &arguments)
     QApplication::setApplicationDisplayName(GetProductTitle());
     // 6. Help file.
     const QFileInfo program(GetProgramFile());
-    m_helpFile = program.absolutePath() + QLatin1Char('/') + program.completeBaseName() + QStringLiteral(".chm");
+    m_helpFile =
+        program.absolutePath() + QLatin1Char('/') + program.completeBaseName() + QStringLiteral(".chm");
     // 7. The login panel in the middle of the work area.
     CenterLoginPanel();
     {
@@ -208,7 +210,8 @@ CommandState TMainForm::CurrentCommandState() const
 void TMainForm::ConnectCommands()
 {
     auto on = [this](const char *name, void (TMainForm::*slot)()) {
-        connect(Command(QString::fromLatin1(name)), &QAction::triggered, this, [this, slot] { (this->*slot)(); });
+        connect(Command(QString::fromLatin1(name)), &QAction::triggered, this,
+                [this, slot] { (this->*slot)(); });
     };
     on("ActionA", &TMainForm::ActionAExecute);
     on("ActionBase", &TMainForm::ActionBaseExecute);
@@ -228,8 +231,10 @@ void TMainForm::ConnectCommands()
     on("ActionUserSel", &TMainForm::ActionUserSelExecute);
     on("HelpAbout", &TMainForm::HelpAboutExecute);
     connect(Command(QStringLiteral("actExit")), &QAction::triggered, this, &QWidget::close);
-    connect(Command(QStringLiteral("WindowClose1")), &QAction::triggered, m_mdi, &QMdiArea::closeActiveSubWindow);
-    connect(Command(QStringLiteral("WindowCascade1")), &QAction::triggered, m_mdi, &QMdiArea::cascadeSubWindows);
+    connect(Command(QStringLiteral("WindowClose1")), &QAction::triggered, m_mdi,
+            &QMdiArea::closeActiveSubWindow);
+    connect(Command(QStringLiteral("WindowCascade1")), &QAction::triggered, m_mdi,
+            &QMdiArea::cascadeSubWindows);
     connect(Command(QStringLiteral("WindowTileHorizontal1")), &QAction::triggered, this,
             [this] { TileSubWindows(Qt::Vertical); });
     connect(Command(QStringLiteral("WindowTileVertical1")), &QAction::triggered, this,
@@ -372,7 +377,8 @@ void TMainForm::CreateToolBars()
     m_toolBar1->addSeparator();
     m_toolBar1->addAction(Command(QStringLiteral("Transfer")));
     m_toolBar1->addSeparator();
-    m_toolBar1->addAction(Command(QStringLiteral("ActionAktAll"))->ToolbarAction(QStringLiteral("Aktualizovat vše")));
+    m_toolBar1->addAction(
+        Command(QStringLiteral("ActionAktAll"))->ToolbarAction(QStringLiteral("Aktualizovat vše")));
     m_toolBar1->addSeparator();
     m_toolBar1->addAction(
         Command(QStringLiteral("WindowClose1"))->ToolbarAction(QStringLiteral("&Zavřít aktivní okno")));
@@ -449,7 +455,8 @@ void TMainForm::CenterLoginPanel()
     if (!PanelLogin)
         return;
     const QSize client = m_mdi->size();
-    PanelLogin->move(client.width() / 2 - PanelLogin->width() / 2, client.height() / 2 - PanelLogin->height() / 2);
+    PanelLogin->move(client.width() / 2 - PanelLogin->width() / 2,
+                     client.height() / 2 - PanelLogin->height() / 2);
     PanelLogin->raise();
 }
 
@@ -532,8 +539,9 @@ bool TMainForm::FormCloseQuery()
         return false;
     }
     if (atSupplier) {
-        ShowWarning(this, QStringLiteral("Existuje objednávka, která je ve fázi rozpracovanosti u dodavatele.\r"
-                                         "Je potřeba ji dokončit."));
+        ShowWarning(this,
+                    QStringLiteral("Existuje objednávka, která je ve fázi rozpracovanosti u dodavatele.\r"
+                                   "Je potřeba ji dokončit."));
         ExecuteCommand(QStringLiteral("OpenObjPrehled"));
         return false;
     }
@@ -600,8 +608,9 @@ void TMainForm::ButtonLoginClick()
     }
     m_commands->UpdateAll();
     if (FirstAktState == 2) {
-        ShowInfo(this, QStringLiteral("Vzdálený uživatel ješte nebyl aktualizován.\rJe potřeba provést povinnou "
-                                      "aktualizaci uživatele."));
+        ShowInfo(this,
+                 QStringLiteral("Vzdálený uživatel ješte nebyl aktualizován.\rJe potřeba provést povinnou "
+                                "aktualizaci uživatele."));
         ExecuteCommand(QStringLiteral("ActionAUI"));
         ExecuteCommand(QStringLiteral("Transfer"));
     }
@@ -685,7 +694,10 @@ fb::StoredProc &TMainForm::ExecStoredProc(const QString &Name)
     return IBStoredProc;
 }
 
-void TMainForm::SetStatusText(const QString &Text) { m_panels[1]->setText(Text); }
+void TMainForm::SetStatusText(const QString &Text)
+{
+    m_panels[1]->setText(Text);
+}
 
 QString TMainForm::StatusPanelText(int panel) const
 {
@@ -852,27 +864,31 @@ void TMainForm::ActionSendAllObjExecute()
 
 void TMainForm::TransferExecute()
 {
-    AktWindow = ShowMDIForm<TFAktPlaceholder>(m_mdi, QString(), true,
-                                              [this] { return new TFAktPlaceholder(Akce); });
+    AktWindow =
+        ShowMDIForm<TFAktPlaceholder>(m_mdi, QString(), true, [this] { return new TFAktPlaceholder(Akce); });
     if (QMdiSubWindow *sub = MdiSubWindowOf(AktWindow))
         sub->setWindowIcon(AktWindow->windowIcon());
 }
 
-void TMainForm::UsersExecute() { ShowUsersWindow(*this); }
+void TMainForm::UsersExecute()
+{
+    ShowUsersWindow(*this);
+}
 
 void TMainForm::OpenObjZboExecute()
 {
     Guarded([this] {
         fb::TransactionGuard guard(IBTrDef);
-        IBQRTemp.prepare(
-            QStringLiteral("select count(*) pocet from objednavka where dokonceno=0 and user_remote_id=:ru_id "));
+        IBQRTemp.prepare(QStringLiteral(
+            "select count(*) pocet from objednavka where dokonceno=0 and user_remote_id=:ru_id "));
         IBQRTemp.param("ru_id").setInt(UserInfo.RU_ID);
         IBQRTemp.execute();
         const int pocet = IBQRTemp.fetch() ? IBQRTemp.field("POCET").toInt() : 0;
         IBQRTemp.close();
         guard.commit();
-        if (pocet >= 1 && AskYesNo(this, QStringLiteral("Existuje rozpracovaná objednávka.\rChcete si vybrat ze "
-                                                        "seznamu objednávek[ANO] nebo pokračovat v nové[NE]?"))) {
+        if (pocet >= 1 &&
+            AskYesNo(this, QStringLiteral("Existuje rozpracovaná objednávka.\rChcete si vybrat ze "
+                                          "seznamu objednávek[ANO] nebo pokračovat v nové[NE]?"))) {
             ExecuteCommand(QStringLiteral("OpenObjPrehled"));
             return;
         }

@@ -98,10 +98,10 @@ public:
     void LogoutExecute();
 
     // The open single windows (null when closed).
-    QPointer<QWidget> AktWindow;    // the update window
-    QPointer<QWidget> ZboziWindow;  // the goods list
+    QPointer<QWidget> AktWindow;      // the update window
+    QPointer<QWidget> ZboziWindow;    // the goods list
     QPointer<QWidget> ObjZboziWindow; // the order editor
-    QPointer<QWidget> InfoPanel;    // the update dates panel
+    QPointer<QWidget> InfoPanel;      // the update dates panel
     QWidget *UsersWindow() const;
 
     // The database name that was opened (after resolution).

@@ -9,7 +9,8 @@
 #ifdef ORBELIN_HAVE_DB
 #include "db/upgrade.h"
 
-namespace {
+namespace
+{
 // The upgrade's questions as message boxes.
 class UpgradeBoxes : public db::UpgradeFeedback
 {

@@ -2,7 +2,8 @@
 // The schema upgrade at start-up, with its questions asked in message boxes.
 
 class QWidget;
-namespace fb {
+namespace fb
+{
 class Database;
 class Transaction;
 } // namespace fb

@@ -8,7 +8,8 @@
 #include <QLabel>
 #include <QScreen>
 
-namespace {
+namespace
+{
 TFSplashScreen *g_splash = nullptr;
 }
 
@@ -46,7 +47,10 @@ TFSplashScreen::~TFSplashScreen()
         g_splash = nullptr;
 }
 
-TFSplashScreen *CurrentSplash() { return g_splash; }
+TFSplashScreen *CurrentSplash()
+{
+    return g_splash;
+}
 
 void SplashInfo(const QString &Text)
 {

@@ -7,7 +7,10 @@
 #include <QFileInfo>
 #include <QSettings>
 
-QString DefaultDatabasePath(const QString &folder) { return folder + QStringLiteral("db/OFF.fbd"); }
+QString DefaultDatabasePath(const QString &folder)
+{
+    return folder + QStringLiteral("db/OFF.fbd");
+}
 
 std::optional<ResolvedDbName> ResolveDatabaseName(const QStringList &arguments, const QString &fbdbPath,
                                                   bool localFb)
@@ -25,7 +28,8 @@ std::optional<ResolvedDbName> ResolveDatabaseName(const QStringList &arguments, 
     const struct {
         QString folder;
         DbNameSource source;
-    } places[] = {{GetProgramFolder(), DbNameSource::ProgramFolder}, {GetAppDataFolder(), DbNameSource::UserFolder}};
+    } places[] = {{GetProgramFolder(), DbNameSource::ProgramFolder},
+                  {GetAppDataFolder(), DbNameSource::UserFolder}};
     for (const auto &place : places) {
         if (QFileInfo::exists(DefaultDatabasePath(place.folder))) {
             path = DefaultDatabasePath(place.folder);

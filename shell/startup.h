@@ -10,7 +10,7 @@
 enum class DbNameSource { CommandLine, SettingsFile, ProgramFolder, UserFolder };
 
 struct ResolvedDbName {
-    QString name;        // the database name to open
+    QString name; // the database name to open
     DbNameSource source;
     bool renamedTwin = false; // the ".gdb" twin was renamed to the ".fbd" name
 };

@@ -11,7 +11,10 @@ const rmesg rmAktFaktur = {30, "Akt. faktur"};
 const rmesg rmOdeslaniObjednavky = {50, "Odeslání objednávky č.%d"};
 const rmesg rmPotvrzeniObjednavky = {51, "Potvrzení objednávky č.%d"};
 
-QString RmesgText(const rmesg &m) { return QString::fromUtf8(m.TEXT); }
+QString RmesgText(const rmesg &m)
+{
+    return QString::fromUtf8(m.TEXT);
+}
 
 QString RmesgText(const rmesg &m, int orderId)
 {
@@ -110,7 +113,10 @@ void TAkce::Delete(int index)
     m_items.erase(m_items.begin() + index);
 }
 
-void TAkce::Clear() { m_items.clear(); }
+void TAkce::Clear()
+{
+    m_items.clear();
+}
 
 QList<int> TAkce::Kinds() const
 {

@@ -16,20 +16,20 @@
 
 // The kinds of queued actions (the message ID of a request).
 enum AkceKind : int {
-    akCenik = 7,           // "Akt. ceníku"
-    akSortiment = 10,      // "Akt. sortimentu"
-    akSetDate1 = 11,       // date-setting kinds: queued by nobody here
-    akVerze = 12,          // "Akt. verze programu"
-    akRabaty = 15,         // old discounts: queued by nobody here
-    akNoveRabaty = 16,     // "Akt. rabatů"
-    akObjPolozky = 17,     // "Akt. obj. položek"
-    akStatistiky = 20,     // "Akt. statistik"
+    akCenik = 7,       // "Akt. ceníku"
+    akSortiment = 10,  // "Akt. sortimentu"
+    akSetDate1 = 11,   // date-setting kinds: queued by nobody here
+    akVerze = 12,      // "Akt. verze programu"
+    akRabaty = 15,     // old discounts: queued by nobody here
+    akNoveRabaty = 16, // "Akt. rabatů"
+    akObjPolozky = 17, // "Akt. obj. položek"
+    akStatistiky = 20, // "Akt. statistik"
     akSetDate2 = 21,
-    akUzivatel = 24,       // "Akt. uživatele"
-    akFaktury = 30,        // "Akt. faktur"
+    akUzivatel = 24, // "Akt. uživatele"
+    akFaktury = 30,  // "Akt. faktur"
     akSetDate3 = 31,
-    akOdeslaniObj = 50,    // "Odeslání objednávky č.%d"
-    akPotvrzeniObj = 51,   // "Potvrzení objednávky č.%d"
+    akOdeslaniObj = 50,  // "Odeslání objednávky č.%d"
+    akPotvrzeniObj = 51, // "Potvrzení objednávky č.%d"
 };
 
 // One constant record of the kind table: kind number and caption. The order
@@ -39,15 +39,15 @@ struct rmesg {
     const char *TEXT; // UTF-8
 };
 
-extern const rmesg rmAktCeniku;         // 7  "Akt. ceníku"
-extern const rmesg rmAktSortimentu;     // 10 "Akt. sortimentu"
-extern const rmesg rmAktVerze;          // 12 "Akt. verze programu"
-extern const rmesg rmAktRabatu;         // 16 "Akt. rabatů"
-extern const rmesg rmAktObjPolozek;     // 17 "Akt. obj. položek"
-extern const rmesg rmAktStatistik;      // 20 "Akt. statistik"
-extern const rmesg rmAktUzivatele;      // 24 "Akt. uživatele"
-extern const rmesg rmAktFaktur;         // 30 "Akt. faktur"
-extern const rmesg rmOdeslaniObjednavky; // 50 "Odeslání objednávky č.%d"
+extern const rmesg rmAktCeniku;           // 7  "Akt. ceníku"
+extern const rmesg rmAktSortimentu;       // 10 "Akt. sortimentu"
+extern const rmesg rmAktVerze;            // 12 "Akt. verze programu"
+extern const rmesg rmAktRabatu;           // 16 "Akt. rabatů"
+extern const rmesg rmAktObjPolozek;       // 17 "Akt. obj. položek"
+extern const rmesg rmAktStatistik;        // 20 "Akt. statistik"
+extern const rmesg rmAktUzivatele;        // 24 "Akt. uživatele"
+extern const rmesg rmAktFaktur;           // 30 "Akt. faktur"
+extern const rmesg rmOdeslaniObjednavky;  // 50 "Odeslání objednávky č.%d"
 extern const rmesg rmPotvrzeniObjednavky; // 51 "Potvrzení objednávky č.%d"
 
 QString RmesgText(const rmesg &m);

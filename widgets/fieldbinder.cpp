@@ -118,12 +118,17 @@ void FieldBinder::bind(QCheckBox *box, const QString &field)
 namespace
 {
 // What a spin box shows for a null field.
-int BlankValue(const QSpinBox *box) { return box->minimum(); }
-double BlankValue(const QDoubleSpinBox *) { return 0.0; }
+int BlankValue(const QSpinBox *box)
+{
+    return box->minimum();
+}
+double BlankValue(const QDoubleSpinBox *)
+{
+    return 0.0;
+}
 } // namespace
 
-template <typename Box>
-void FieldBinder::bindSpinBox(Box *box, const QString &field)
+template <typename Box> void FieldBinder::bindSpinBox(Box *box, const QString &field)
 {
     using Value = decltype(box->value());
     add(box, field, false, [this, box, field] {
@@ -138,9 +143,15 @@ void FieldBinder::bindSpinBox(Box *box, const QString &field)
     });
 }
 
-void FieldBinder::bind(QSpinBox *box, const QString &field) { bindSpinBox(box, field); }
+void FieldBinder::bind(QSpinBox *box, const QString &field)
+{
+    bindSpinBox(box, field);
+}
 
-void FieldBinder::bind(QDoubleSpinBox *box, const QString &field) { bindSpinBox(box, field); }
+void FieldBinder::bind(QDoubleSpinBox *box, const QString &field)
+{
+    bindSpinBox(box, field);
+}
 
 void FieldBinder::bind(QLabel *label, const QString &field)
 {

@@ -47,8 +47,7 @@ private:
     void add(QWidget *w, const QString &field, bool readOnly, std::function<void()> load);
     bool beginUserChange(); // false while loading or without a current row
     // QSpinBox and QDoubleSpinBox: a null field shows the box's blank value.
-    template <typename Box>
-    void bindSpinBox(Box *box, const QString &field);
+    template <typename Box> void bindSpinBox(Box *box, const QString &field);
 
     QueryModel *m_model;
     QList<Binding> m_bindings;

@@ -527,8 +527,8 @@ bool QueryModel::locate(const QString &field, const QVariant &v)
 
 bool QueryModel::locatePrefix(const QString &field, const QString &text)
 {
-    return locateFirst(field,
-                       [&](int row, int col) { return displayText(row, col).startsWith(text, Qt::CaseInsensitive); });
+    return locateFirst(
+        field, [&](int row, int col) { return displayText(row, col).startsWith(text, Qt::CaseInsensitive); });
 }
 
 // --- looks ------------------------------------------------------------------------------

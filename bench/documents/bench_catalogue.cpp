@@ -115,7 +115,8 @@ int measure(const QString &file)
                 parsedCpu, boundCpu, totalCpu);
     std::printf("total %.2f s; peak memory %.0f MB (%.0f MB before, document %.0f MB, %.0f MB resident once "
                 "parsed); checksum %lld\n",
-                total, bench::ResidentMb(), before, xmlBytes / 1e6, afterParse, static_cast<long long>(checksum));
+                total, bench::ResidentMb(), before, xmlBytes / 1e6, afterParse,
+                static_cast<long long>(checksum));
     return 0;
 }
 

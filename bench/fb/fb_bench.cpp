@@ -30,10 +30,12 @@
 #include <ibase.h>
 #include <vector>
 
-namespace {
+namespace
+{
 
 const char *const kSchema[] = {
-    "create table ZBOZI (ID integer not null primary key, KOD varchar(20), NAZEV varchar(80), EAN varchar(20), "
+    "create table ZBOZI (ID integer not null primary key, KOD varchar(20), NAZEV varchar(80), EAN "
+    "varchar(20), "
     "CENA numeric(15,2), CENA_MOC numeric(15,2), DPH smallint, MJ varchar(5), BALENI integer, "
     "SKLAD double precision, DATUM date, VYROBCE varchar(40), KATEGORIE integer, POZNAMKA varchar(200), "
     "AKTIVNI smallint, HMOTNOST numeric(9,3), ZEME varchar(3))",
@@ -42,7 +44,8 @@ const char *const kSchema[] = {
     "SKLAD double precision, DATUM date, VYROBCE varchar(40), KATEGORIE integer, POZNAMKA varchar(200), "
     "AKTIVNI smallint, HMOTNOST numeric(9,3), ZEME varchar(3)) as "
     "begin "
-    "  update or insert into ZBOZI (ID, KOD, NAZEV, EAN, CENA, CENA_MOC, DPH, MJ, BALENI, SKLAD, DATUM, VYROBCE, "
+    "  update or insert into ZBOZI (ID, KOD, NAZEV, EAN, CENA, CENA_MOC, DPH, MJ, BALENI, SKLAD, DATUM, "
+    "VYROBCE, "
     "    KATEGORIE, POZNAMKA, AKTIVNI, HMOTNOST, ZEME) "
     "  values (:ID, :KOD, :NAZEV, :EAN, :CENA, :CENA_MOC, :DPH, :MJ, :BALENI, :SKLAD, :DATUM, :VYROBCE, "
     "    :KATEGORIE, :POZNAMKA, :AKTIVNI, :HMOTNOST, :ZEME) matching (ID); "
@@ -95,7 +98,10 @@ std::vector<Row> makeRows(int n)
     return rows;
 }
 
-double msSince(const QElapsedTimer &timer) { return double(timer.nsecsElapsed()) / 1e6; }
+double msSince(const QElapsedTimer &timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
+}
 
 // CPU time of this thread: with the embedded engine the engine's work runs in
 // the calling thread, and other processes on the machine do not count.
@@ -138,8 +144,8 @@ public:
         m_db.attach(name, cred);
         m_sp.setProcName(QStringLiteral("ZBOZI_IU"));
         m_sp.prepare();
-        for (const char *n : {"ID", "KOD", "NAZEV", "EAN", "CENA", "CENA_MOC", "DPH", "MJ", "BALENI", "SKLAD", "DATUM",
-                              "VYROBCE", "KATEGORIE", "POZNAMKA", "AKTIVNI", "HMOTNOST", "ZEME"})
+        for (const char *n : {"ID", "KOD", "NAZEV", "EAN", "CENA", "CENA_MOC", "DPH", "MJ", "BALENI", "SKLAD",
+                              "DATUM", "VYROBCE", "KATEGORIE", "POZNAMKA", "AKTIVNI", "HMOTNOST", "ZEME"})
             m_p.push_back(m_sp.param(n));
         m_tr.ensureStarted();
     }
@@ -232,17 +238,18 @@ public:
         dpb->insertString(&m_status, isc_dpb_lc_ctype, "WIN1250");
         dpb->insertInt(&m_status, isc_dpb_sql_dialect, 1);
         m_provider = master->getDispatcher();
-        m_att = m_provider->attachDatabase(&m_status, name.toUtf8().constData(), dpb->getBufferLength(&m_status),
-                                           dpb->getBuffer(&m_status));
+        m_att = m_provider->attachDatabase(&m_status, name.toUtf8().constData(),
+                                           dpb->getBufferLength(&m_status), dpb->getBuffer(&m_status));
         check(m_status, "attach");
         dpb->dispose();
         const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_read_committed, isc_tpb_rec_version,
                                      isc_tpb_nowait, isc_tpb_write};
         m_tra = m_att->startTransaction(&m_status, sizeof tpb, tpb);
         check(m_status, "start");
-        m_stmt = m_att->prepare(&m_status, m_tra, 0,
-                                "execute procedure ZBOZI_IU(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)", 1,
-                                IStatement::PREPARE_PREFETCH_METADATA);
+        m_stmt =
+            m_att->prepare(&m_status, m_tra, 0,
+                           "execute procedure ZBOZI_IU(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)", 1,
+                           IStatement::PREPARE_PREFETCH_METADATA);
         check(m_status, "prepare");
         m_meta = m_stmt->getInputMetadata(&m_status);
         for (unsigned i = 0; i < 17; ++i) {
@@ -283,33 +290,33 @@ public:
             *reinterpret_cast<short *>(buf + m_nul[i]) = 0;
         };
         return measure([&] {
-        for (size_t n = begin; n < end; ++n) {
-            const Row &r = m_rows[n];
-            const RawText &t = m_raw[n];
-            put(0, qint32(r.id));
-            putText(1, t.kod);
-            putText(2, t.nazev);
-            putText(3, t.ean);
-            put(4, r.cena); // NUMERIC(15,2) is DOUBLE PRECISION in dialect 1
-            put(5, r.cenaMoc);
-            put(6, short(r.dph));
-            putText(7, t.mj);
-            put(8, qint32(r.baleni));
-            put(9, r.sklad);
-            const ISC_TIMESTAMP ts{ISC_DATE(r.datum.toJulianDay() - 2400001), 0}; // DATE is a timestamp
-            put(10, ts);
-            putText(11, t.vyrobce);
-            put(12, qint32(r.kategorie));
-            if (t.poznamka.isEmpty())
-                *reinterpret_cast<short *>(buf + m_nul[13]) = -1;
-            else
-                putText(13, t.poznamka);
-            put(14, short(r.aktivni));
-            put(15, qint32(std::llround(r.hmotnost * double(m_factor))));
-            putText(16, t.zeme);
-            m_stmt->execute(&m_status, m_tra, m_meta, buf, nullptr, nullptr);
-            check(m_status, "execute");
-        }
+            for (size_t n = begin; n < end; ++n) {
+                const Row &r = m_rows[n];
+                const RawText &t = m_raw[n];
+                put(0, qint32(r.id));
+                putText(1, t.kod);
+                putText(2, t.nazev);
+                putText(3, t.ean);
+                put(4, r.cena); // NUMERIC(15,2) is DOUBLE PRECISION in dialect 1
+                put(5, r.cenaMoc);
+                put(6, short(r.dph));
+                putText(7, t.mj);
+                put(8, qint32(r.baleni));
+                put(9, r.sklad);
+                const ISC_TIMESTAMP ts{ISC_DATE(r.datum.toJulianDay() - 2400001), 0}; // DATE is a timestamp
+                put(10, ts);
+                putText(11, t.vyrobce);
+                put(12, qint32(r.kategorie));
+                if (t.poznamka.isEmpty())
+                    *reinterpret_cast<short *>(buf + m_nul[13]) = -1;
+                else
+                    putText(13, t.poznamka);
+                put(14, short(r.aktivni));
+                put(15, qint32(std::llround(r.hmotnost * double(m_factor))));
+                putText(16, t.zeme);
+                m_stmt->execute(&m_status, m_tra, m_meta, buf, nullptr, nullptr);
+                check(m_status, "execute");
+            }
         });
     }
 
@@ -396,8 +403,9 @@ int main(int argc, char **argv)
     if (dir.isEmpty()) {
         dir = temp.path();
         QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                       QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther |
-                                       QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup);
+                                       QFileDevice::ReadOther | QFileDevice::WriteOther |
+                                       QFileDevice::ExeOther | QFileDevice::ReadGroup |
+                                       QFileDevice::WriteGroup | QFileDevice::ExeGroup);
     }
     DatabaseCredentials cred = GetDatabaseCredentials();
     if (!server)
@@ -410,8 +418,10 @@ int main(int argc, char **argv)
         // same time in alternating chunks, so that drift hits both alike.
         const size_t chunk = 2000;
         for (int round = 0; round < rounds; ++round) {
-            const QString a = freshDatabase(dir, server, cred, QStringLiteral("raw%1").arg(round), forcedWrites);
-            const QString b = freshDatabase(dir, server, cred, QStringLiteral("layer%1").arg(round), forcedWrites);
+            const QString a =
+                freshDatabase(dir, server, cred, QStringLiteral("raw%1").arg(round), forcedWrites);
+            const QString b =
+                freshDatabase(dir, server, cred, QStringLiteral("layer%1").arg(round), forcedWrites);
             Times rawT, layerT;
             {
                 RawRun rawRun(a, cred, rows);
@@ -434,7 +444,8 @@ int main(int argc, char **argv)
             layer.push_back(layerT.wall);
             rawCpu.push_back(rawT.cpu);
             layerCpu.push_back(layerT.cpu);
-            out << QStringLiteral("round %1: raw %2 ms (CPU %5 ms), layer %3 ms (CPU %6 ms), ratio %4 (CPU %7)\n")
+            out << QStringLiteral(
+                       "round %1: raw %2 ms (CPU %5 ms), layer %3 ms (CPU %6 ms), ratio %4 (CPU %7)\n")
                        .arg(round + 1)
                        .arg(rawT.wall, 0, 'f', 0)
                        .arg(layerT.wall, 0, 'f', 0)
@@ -447,13 +458,18 @@ int main(int argc, char **argv)
             QFile::remove(QString(b).remove(QStringLiteral("localhost:")));
         }
         const double r = median(raw), l = median(layer);
-        out << QStringLiteral("%1%4, %2 calls of a 17-parameter procedure in one transaction (median of %3)\n")
+        out << QStringLiteral(
+                   "%1%4, %2 calls of a 17-parameter procedure in one transaction (median of %3)\n")
                    .arg(server ? QStringLiteral("server on localhost") : QStringLiteral("embedded"))
                    .arg(calls)
                    .arg(rounds)
                    .arg(forcedWrites ? QStringLiteral(", forced writes") : QString())
-            << QStringLiteral("raw OO API: %1 ms (%2 us per call)\n").arg(r, 0, 'f', 0).arg(r * 1000 / calls, 0, 'f', 1)
-            << QStringLiteral("fb layer:   %1 ms (%2 us per call)\n").arg(l, 0, 'f', 0).arg(l * 1000 / calls, 0, 'f', 1)
+            << QStringLiteral("raw OO API: %1 ms (%2 us per call)\n")
+                   .arg(r, 0, 'f', 0)
+                   .arg(r * 1000 / calls, 0, 'f', 1)
+            << QStringLiteral("fb layer:   %1 ms (%2 us per call)\n")
+                   .arg(l, 0, 'f', 0)
+                   .arg(l * 1000 / calls, 0, 'f', 1)
             << QStringLiteral("ratio layer/raw: %1\n").arg(l / r, 0, 'f', 3)
             << QStringLiteral("CPU time of the calling thread: raw %1 ms, layer %2 ms, ratio %3%4\n")
                    .arg(median(rawCpu), 0, 'f', 0)
@@ -461,8 +477,9 @@ int main(int argc, char **argv)
                    .arg(median(layerCpu) / median(rawCpu), 0, 'f', 3)
                    .arg(server ? QStringLiteral(" (client side only: the server's work is not in it)")
                                : QStringLiteral(" (the embedded engine's work included)"))
-            << QStringLiteral("layer parameter work alone (17 values set, texts converted, no call): %1 ms (%2 us "
-                              "per call)\n")
+            << QStringLiteral(
+                   "layer parameter work alone (17 values set, texts converted, no call): %1 ms (%2 us "
+                   "per call)\n")
                    .arg(median(params), 0, 'f', 1)
                    .arg(median(params) * 1000 / calls, 0, 'f', 2);
     } catch (const std::exception &e) {

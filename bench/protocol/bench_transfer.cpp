@@ -76,6 +76,7 @@ int main(int argc, char **argv)
     }
     session.CloseSession();
     sim.Stop();
-    std::printf("peak resident memory: %.0f MB (the sender's document and archive included)\n", bench::ResidentMb());
+    std::printf("peak resident memory: %.0f MB (the sender's document and archive included)\n",
+                bench::ResidentMb());
     return 0;
 }

@@ -5,7 +5,8 @@
 
 TEST(ExchangeFormat, MidnightIsWrittenAsDateOnly)
 {
-    EXPECT_EQ(ExchangeDateTimeToText(QDateTime(QDate(2009, 2, 1), QTime(0, 0, 0))), QStringLiteral("01.02.2009"));
+    EXPECT_EQ(ExchangeDateTimeToText(QDateTime(QDate(2009, 2, 1), QTime(0, 0, 0))),
+              QStringLiteral("01.02.2009"));
     EXPECT_EQ(ExchangeDateTimeToText(QDateTime(QDate(2009, 2, 1), QTime(0, 0, 1))),
               QStringLiteral("01.02.2009 00:00:01"));
     EXPECT_EQ(ExchangeDateTimeToText(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9))),
@@ -14,7 +15,11 @@ TEST(ExchangeFormat, MidnightIsWrittenAsDateOnly)
 
 TEST(ExchangeFormat, ReadsDatesWithAndWithoutTime)
 {
-    struct Case { const char *text; bool ok; QDateTime expected; };
+    struct Case {
+        const char *text;
+        bool ok;
+        QDateTime expected;
+    };
     const Case cases[] = {
         {"01.02.2026", true, QDateTime(QDate(2026, 2, 1), QTime(0, 0))},
         {"01.02.2026 00:00:00", true, QDateTime(QDate(2026, 2, 1), QTime(0, 0))},

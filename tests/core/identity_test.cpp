@@ -46,9 +46,12 @@ TEST(Identity, AppDataFolder)
     EXPECT_EQ(GetAppDataFolder(), QStringLiteral("/home/u/.local/share/ORBELINQORV/"));
     qunsetenv("HOME");
     EXPECT_EQ(GetAppDataFolder(), QString());
-    if (!appdata.isNull()) qputenv("APPDATA", appdata);
-    if (!xdg.isNull()) qputenv("XDG_DATA_HOME", xdg);
-    if (!home.isNull()) qputenv("HOME", home);
+    if (!appdata.isNull())
+        qputenv("APPDATA", appdata);
+    if (!xdg.isNull())
+        qputenv("XDG_DATA_HOME", xdg);
+    if (!home.isNull())
+        qputenv("HOME", home);
 }
 
 TEST(Settings, PasswordFileForms)

@@ -1,15 +1,16 @@
 #include "core/sqltext.h"
 
 #include <QLocale>
-#include <gtest/gtest.h>
 #include <clocale>
+#include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 QStringList query()
 {
     return {QStringLiteral("select * from zbozi z"), QStringLiteral("where 1=1"),
-            QStringLiteral("/*filtr_start*/"), QStringLiteral("/*filtr_end*/"),
-            QStringLiteral("/*filtr_start*/"), QStringLiteral("/*filtr_end*/"),
+            QStringLiteral("/*filtr_start*/"),       QStringLiteral("/*filtr_end*/"),
+            QStringLiteral("/*filtr_start*/"),       QStringLiteral("/*filtr_end*/"),
             QStringLiteral("order by nazev")};
 }
 } // namespace
@@ -32,15 +33,17 @@ TEST(SqlSections, MissingMarkers)
     SqlSectionClear(lines, QStringLiteral("jiny"));
     EXPECT_EQ(lines, query());
 
-    QStringList open = {QStringLiteral("a"), QStringLiteral("/*s_start*/"), QStringLiteral("b"), QStringLiteral("c")};
+    QStringList open = {QStringLiteral("a"), QStringLiteral("/*s_start*/"), QStringLiteral("b"),
+                        QStringLiteral("c")};
     SqlSectionClear(open, QStringLiteral("s"));
     EXPECT_EQ(open, (QStringList{QStringLiteral("a"), QStringLiteral("/*s_start*/")}));
 }
 
 TEST(SqlText, ExtractSqlLines)
 {
-    const QStringList lines = {QStringLiteral("x"), QStringLiteral("  SELECT a  "), QStringLiteral(""),
-                               QStringLiteral(" from t"), QStringLiteral("-- STOP here"), QStringLiteral("y")};
+    const QStringList lines = {
+        QStringLiteral("x"),       QStringLiteral("  SELECT a  "), QStringLiteral(""),
+        QStringLiteral(" from t"), QStringLiteral("-- STOP here"), QStringLiteral("y")};
     EXPECT_EQ(ExtractSqlLines(lines, QStringLiteral("select"), QStringLiteral("stop")),
               (QStringList{QStringLiteral("SELECT a"), QStringLiteral("from t")}));
     EXPECT_EQ(ExtractSqlLines(lines, QStringLiteral("from")).size(), 3);

@@ -79,7 +79,8 @@ QList<Query> windowQueries()
                        "ozr3.obj_zbo_id=oz.id and ozr3.dluh=0) - 'now' as integer),999999) min_expr");
     // The order editor's item list and its row refresh share their select list.
     const QStringList orderItemsSelect = {
-        QStringLiteral("select "), QStringLiteral("  case when"),
+        QStringLiteral("select "),
+        QStringLiteral("  case when"),
         QStringLiteral("   (OZ.POCET - invl (cast((select SUM(ozr.pocet) from obj_zbo_reply ozr where "
                        "ozr.obj_zbo_id=oz.id) as integer),0)) > 0"),
         QStringLiteral("    then 0 else 1 end all_obj ,"),
@@ -158,12 +159,14 @@ QList<Query> windowQueries()
             "from OBJEDNAVKA where ID = :ID"})},
         {"order items",
          orderItemsSelect +
-             QStringList{QStringLiteral("from OBJ_ZBO OZ JOIN ZBOZI Z on z.kod_zbo=oz.kod_zbo and obj_id=:obj_id"),
-                         QStringLiteral("/*filtr_start*/"), QStringLiteral("/*filtr_end*/"),
-                         QStringLiteral("order by 1,oz.id desc")}},
+             QStringList{
+                 QStringLiteral("from OBJ_ZBO OZ JOIN ZBOZI Z on z.kod_zbo=oz.kod_zbo and obj_id=:obj_id"),
+                 QStringLiteral("/*filtr_start*/"), QStringLiteral("/*filtr_end*/"),
+                 QStringLiteral("order by 1,oz.id desc")}},
         {"order item refresh",
-         orderItemsSelect + QStringList{QStringLiteral("from OBJ_ZBO OZ JOIN ZBOZI Z on z.kod_zbo=oz.kod_zbo"),
-                                        QStringLiteral("where"), QStringLiteral("  OZ.ID = :ID")}},
+         orderItemsSelect +
+             QStringList{QStringLiteral("from OBJ_ZBO OZ JOIN ZBOZI Z on z.kod_zbo=oz.kod_zbo"),
+                         QStringLiteral("where"), QStringLiteral("  OZ.ID = :ID")}},
         {"order item save",
          L({"update OBJ_ZBO set EVIDOVAT = :EVIDOVAT, POCET = :POCET where ID = :OLD_ID"})},
         {"order item delete", L({"delete from OBJ_ZBO where ID = :OLD_ID"})},

@@ -6,11 +6,11 @@
 #include <QProcess>
 #include <cstdio>
 
-
 using namespace fbtest;
 using testsupport::DbMode;
 
-namespace {
+namespace
+{
 
 class DatabaseTest : public DbTest
 {
@@ -45,7 +45,7 @@ TEST_P(DatabaseTest, ReattachPreparesAgainAndDetachRollsBack)
     fb::Statement open(tr, QStringLiteral("select rdb$relation_name from rdb$relations"));
     open.execute();
     ASSERT_TRUE(open.fetch()); // a cursor left open across the detach
-    db.detach(); // the insert was not committed
+    db.detach();               // the insert was not committed
     EXPECT_FALSE(db.isConnected());
     EXPECT_FALSE(tr.isActive());
     EXPECT_THROW(ins.execute(), fb::Error);
@@ -81,7 +81,8 @@ TEST_P(DatabaseTest, CreateRefusesAnExistingFile)
         other.create(name, testsupport::Credentials(GetParam()));
         FAIL() << "created over an existing file";
     } catch (const fb::Error &e) {
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("The database file \"%1\" already exists.").arg(path)))
+        EXPECT_TRUE(
+            e.message().startsWith(QStringLiteral("The database file \"%1\" already exists.").arg(path)))
             << e.message().toStdString();
     }
     db.attach(name, testsupport::Credentials(GetParam())); // the file is intact
@@ -93,10 +94,12 @@ TEST_P(DatabaseTest, CreateInAnUnwritableFolderSaysSo)
     // into any ordinary folder).
     const QString target = QStringLiteral("/sys/orbelin-test.fdb");
     try {
-        fb::CreateEmptyDatabase(testsupport::DbName(GetParam(), target), testsupport::Credentials(GetParam()));
+        fb::CreateEmptyDatabase(testsupport::DbName(GetParam(), target),
+                                testsupport::Credentials(GetParam()));
         FAIL() << "created in an unwritable folder";
     } catch (const fb::Error &e) {
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("The folder of \"%1\" cannot be written.").arg(target)))
+        EXPECT_TRUE(
+            e.message().startsWith(QStringLiteral("The folder of \"%1\" cannot be written.").arg(target)))
             << e.message().toStdString();
     }
 }
@@ -109,7 +112,8 @@ TEST_P(DatabaseTest, AttachToAMissingFileSaysSo)
         other.attach(testsupport::DbName(GetParam(), missing), testsupport::Credentials(GetParam()));
         FAIL();
     } catch (const fb::Error &e) {
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("The database file \"%1\" does not exist.").arg(missing)))
+        EXPECT_TRUE(
+            e.message().startsWith(QStringLiteral("The database file \"%1\" does not exist.").arg(missing)))
             << e.message().toStdString();
         EXPECT_NE(e.gdsCode(), 0);
     }
@@ -129,8 +133,9 @@ TEST(Database, FileOpenedDirectlyByAnotherProcess)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("ORBELIN_FB_OPEN"), path);
     other.setProcessEnvironment(env);
-    other.start(QStringLiteral(ORBELIN_FB_TEST_PATH), {QStringLiteral("--gtest_filter=Database.DISABLED_OpenGivenFile"),
-                                                       QStringLiteral("--gtest_also_run_disabled_tests")});
+    other.start(QStringLiteral(ORBELIN_FB_TEST_PATH),
+                {QStringLiteral("--gtest_filter=Database.DISABLED_OpenGivenFile"),
+                 QStringLiteral("--gtest_also_run_disabled_tests")});
     ASSERT_TRUE(other.waitForFinished(60000));
     const QString output = QString::fromUtf8(other.readAllStandardOutput());
     EXPECT_TRUE(output.contains(QStringLiteral("is in use by another program that opened it directly")))
@@ -153,12 +158,14 @@ TEST(Database, DISABLED_OpenGivenFile)
 
 TEST(Database, ServerThatDoesNotAnswer)
 {
-    const QString name = QStringLiteral("127.0.0.1/3999:") + testsupport::ScratchFile(QStringLiteral("x.fdb"));
+    const QString name =
+        QStringLiteral("127.0.0.1/3999:") + testsupport::ScratchFile(QStringLiteral("x.fdb"));
     try {
         fb::CreateEmptyDatabase(name, testsupport::Credentials(DbMode::Server));
         FAIL();
     } catch (const fb::Error &e) {
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("The database server on \"127.0.0.1/3999\" does not answer.")))
+        EXPECT_TRUE(e.message().startsWith(
+            QStringLiteral("The database server on \"127.0.0.1/3999\" does not answer.")))
             << e.message().toStdString();
     }
 }
@@ -177,8 +184,8 @@ TEST(Transaction, UnknownParameterIsRefused)
 {
     fb::Database db;
     EXPECT_THROW(fb::Transaction(db, {QStringLiteral("read_commited")}), fb::Error);
-    fb::Transaction tr(db, {QStringLiteral("concurrency"), QStringLiteral("isc_tpb_wait"), QStringLiteral("READ"),
-                            QStringLiteral("lock_timeout=5")});
+    fb::Transaction tr(db, {QStringLiteral("concurrency"), QStringLiteral("isc_tpb_wait"),
+                            QStringLiteral("READ"), QStringLiteral("lock_timeout=5")});
     EXPECT_THROW(tr.start(), fb::Error); // not connected
 }
 

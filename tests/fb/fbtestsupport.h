@@ -6,7 +6,8 @@
 
 #include <gtest/gtest.h>
 
-namespace fbtest {
+namespace fbtest
+{
 
 using testsupport::DbMode;
 

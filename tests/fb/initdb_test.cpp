@@ -10,7 +10,8 @@
 
 using namespace fbtest;
 
-namespace {
+namespace
+{
 
 struct CliRun {
     int code;
@@ -29,7 +30,8 @@ CliRun initDb(DbMode mode, const QString &name)
     p.start(QStringLiteral(ORBELIN_CLI_PATH), {QStringLiteral("init-db"), name});
     if (!p.waitForFinished(60000))
         return {-1, {}, QStringLiteral("did not finish")};
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
 }
 
 class InitDbTest : public ::testing::TestWithParam<DbMode>
@@ -43,13 +45,15 @@ TEST_P(InitDbTest, CreatesAnEmptyDatabaseOnceThenRefuses)
     const QString name = testsupport::DbName(GetParam(), path);
     const CliRun first = initDb(GetParam(), name);
     ASSERT_EQ(first.code, 0) << first.err.toStdString();
-    EXPECT_TRUE(first.out.startsWith(QStringLiteral("Created the database ") + name)) << first.out.toStdString();
+    EXPECT_TRUE(first.out.startsWith(QStringLiteral("Created the database ") + name))
+        << first.out.toStdString();
 
     fb::Database db;
     db.attach(name, testsupport::Credentials(GetParam()));
     fb::Transaction tr(db);
-    fb::Statement q(tr, QStringLiteral("select mon$sql_dialect, mon$page_size, "
-                                       "(select rdb$character_set_name from rdb$database) from mon$database"));
+    fb::Statement q(tr,
+                    QStringLiteral("select mon$sql_dialect, mon$page_size, "
+                                   "(select rdb$character_set_name from rdb$database) from mon$database"));
     q.execute();
     ASSERT_TRUE(q.fetch());
     EXPECT_EQ(q.field(0).toInt(), 1);
@@ -96,9 +100,12 @@ TEST(InitDb, ClearErrors)
         QString expected;
     };
     const Case cases[] = {
-        {QStringLiteral("/sys/orbelin-init.fdb"), QStringLiteral("The folder of \"/sys/orbelin-init.fdb\" cannot be written.")},
-        {QStringLiteral("127.0.0.1/3999:/tmp/x.fdb"), QStringLiteral("The database server on \"127.0.0.1/3999\" does not answer.")},
-        {QStringLiteral("/no/such/folder/x.fdb"), QStringLiteral("The folder of \"/no/such/folder/x.fdb\" does not exist.")},
+        {QStringLiteral("/sys/orbelin-init.fdb"),
+         QStringLiteral("The folder of \"/sys/orbelin-init.fdb\" cannot be written.")},
+        {QStringLiteral("127.0.0.1/3999:/tmp/x.fdb"),
+         QStringLiteral("The database server on \"127.0.0.1/3999\" does not answer.")},
+        {QStringLiteral("/no/such/folder/x.fdb"),
+         QStringLiteral("The folder of \"/no/such/folder/x.fdb\" does not exist.")},
     };
     for (const Case &c : cases) {
         const CliRun r = initDb(DbMode::Embedded, c.name);

@@ -5,9 +5,13 @@
 
 using namespace fbtest;
 
-namespace {
+namespace
+{
 
-QStringList lines(const char *text) { return QString::fromUtf8(text).split(QLatin1Char('\n')); }
+QStringList lines(const char *text)
+{
+    return QString::fromUtf8(text).split(QLatin1Char('\n'));
+}
 
 int count(fb::Database &db, const QString &sql)
 {
@@ -25,27 +29,27 @@ bool tableExists(fb::Database &db, const char *table)
 
 TEST(ParseScript, TerminatorsCommentsAndLiterals)
 {
-    const QVector<fb::ScriptStatement> st = fb::ParseScript(lines(
-        "/* opening comment; with a terminator */\n"               // 0
-        "create table a (id integer, s varchar(40)); -- tail ; \n" // 1
-        "insert into a values (1, 'x;y /* no comment */');\n"      // 2
-        "insert into a values (2, \"dvě -- ; čárky\");\n"          // 3
-        "SET TERM ^ ;\n"                                           // 4
-        "create procedure p returns (n integer) as\n"              // 5
-        "begin\n"                                                  // 6
-        "  n = 1; /* ; inside */\n"                                // 7
-        "  suspend;\n"                                             // 8
-        "end^\n"                                                   // 9
-        "set term ; ^\n"                                           // 10
-        "/* several\n"                                             // 11
-        "   lines ; of comment\n"                                  // 12
-        "*/\n"                                                     // 13
-        "insert into a values (3, 'a''b;\n"                        // 14
-        "c');  COMMIT WORK;\n"                                     // 15
-        "set autoddl off; SET SQL DIALECT 1; set names win1250;\n" // 16
-        "set generator g to 5;\n"                                   // 17
-        "select q'{a; /* b */ -- c}' from rdb$database; seq'x';\n"  // 18
-        "select Q'(x;\ny)' from rdb$database"));                     // 19: no terminator at the end
+    const QVector<fb::ScriptStatement> st =
+        fb::ParseScript(lines("/* opening comment; with a terminator */\n"               // 0
+                              "create table a (id integer, s varchar(40)); -- tail ; \n" // 1
+                              "insert into a values (1, 'x;y /* no comment */');\n"      // 2
+                              "insert into a values (2, \"dvě -- ; čárky\");\n"          // 3
+                              "SET TERM ^ ;\n"                                           // 4
+                              "create procedure p returns (n integer) as\n"              // 5
+                              "begin\n"                                                  // 6
+                              "  n = 1; /* ; inside */\n"                                // 7
+                              "  suspend;\n"                                             // 8
+                              "end^\n"                                                   // 9
+                              "set term ; ^\n"                                           // 10
+                              "/* several\n"                                             // 11
+                              "   lines ; of comment\n"                                  // 12
+                              "*/\n"                                                     // 13
+                              "insert into a values (3, 'a''b;\n"                        // 14
+                              "c');  COMMIT WORK;\n"                                     // 15
+                              "set autoddl off; SET SQL DIALECT 1; set names win1250;\n" // 16
+                              "set generator g to 5;\n"                                  // 17
+                              "select q'{a; /* b */ -- c}' from rdb$database; seq'x';\n" // 18
+                              "select Q'(x;\ny)' from rdb$database")); // 19: no terminator at the end
     ASSERT_EQ(st.size(), 13);
     EXPECT_EQ(st[0].lineIndex, 1);
     EXPECT_EQ(st[0].text, QStringLiteral("create table a (id integer, s varchar(40))"));
@@ -89,7 +93,8 @@ TEST(ParseScript, BrokenStructureIsReportedWithItsLine)
             ADD_FAILURE() << "accepted: " << c.script;
         } catch (const fb::ScriptError &e) {
             EXPECT_EQ(e.lineIndex(), c.line) << c.script;
-            EXPECT_TRUE(e.message().contains(QStringLiteral("line %1").arg(c.line + 1))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("line %1").arg(c.line + 1)))
+                << e.message().toStdString();
         }
     }
 }
@@ -154,14 +159,16 @@ TEST_P(ScriptRunnerTest, StopLeavesOnlyCommittedWork)
 {
     for (bool commitFirst : {false, true}) {
         QStringList script = lines(kThirdFails);
-        script.replaceInStrings(QStringLiteral("create table f"), QStringLiteral("create table f%1").arg(commitFirst));
+        script.replaceInStrings(QStringLiteral("create table f"),
+                                QStringLiteral("create table f%1").arg(commitFirst));
         script.replaceInStrings(QStringLiteral("into f "), QStringLiteral("into f%1 ").arg(commitFirst));
         if (commitFirst)
             script.insert(2, QStringLiteral("commit;"));
         fb::Transaction tr(db);
         fb::ScriptRunner runner(db, tr);
         runner.setScript(script);
-        runner.setErrorHandler([](const fb::Error &, const QString &, int) { return fb::ScriptRunner::ErrorAction::Stop; });
+        runner.setErrorHandler(
+            [](const fb::Error &, const QString &, int) { return fb::ScriptRunner::ErrorAction::Stop; });
         try {
             runner.execute();
             FAIL() << "the third statement must stop the script";
@@ -173,7 +180,8 @@ TEST_P(ScriptRunnerTest, StopLeavesOnlyCommittedWork)
             tr.rollback();
         }
         // The table was committed right after its DDL; row 1 only with the COMMIT line.
-        EXPECT_EQ(count(db, QStringLiteral("select count(*) from f%1").arg(commitFirst)), commitFirst ? 1 : 0);
+        EXPECT_EQ(count(db, QStringLiteral("select count(*) from f%1").arg(commitFirst)),
+                  commitFirst ? 1 : 0);
     }
 }
 
@@ -208,7 +216,8 @@ TEST_P(ScriptRunnerTest, SyntaxCheckRejectsWithoutRunningAnything)
     // A parameter would run as NULL: refused, outside PSQL bodies only.
     runner.setScript(lines("update rdb$database set rdb$description = :d;"));
     EXPECT_FALSE(runner.isValid());
-    EXPECT_TRUE(runner.lastError().contains(QLatin1String("cannot have parameters"))) << runner.lastError().toStdString();
+    EXPECT_TRUE(runner.lastError().contains(QLatin1String("cannot have parameters")))
+        << runner.lastError().toStdString();
     runner.setScript(lines("set term ^;\nexecute block as declare x integer; begin x = 1; x = :x + 1; end^"));
     EXPECT_TRUE(runner.isValid()) << runner.lastError().toStdString();
 }

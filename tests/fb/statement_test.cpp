@@ -8,7 +8,8 @@
 
 using namespace fbtest;
 
-namespace {
+namespace
+{
 
 const QString kCzech = QStringLiteral("ěščřžýáíéůúťďňĚŠČŘŽÝÁÍÉŮÚŤĎŇ");
 
@@ -44,8 +45,9 @@ TEST_P(StatementTest, CzechTextSurvivesVarcharCharAndTextBlob)
 TEST_P(StatementTest, DialectOneLiteralsDivisionAndDates)
 {
     fb::Transaction tr(db);
-    fb::Statement q(tr, QStringLiteral("select \"dvojité uvozovky\" s, 7/2 d, cast('17.03.2024 10:20:30' as date) dt "
-                                       "from rdb$database"));
+    fb::Statement q(
+        tr, QStringLiteral("select \"dvojité uvozovky\" s, 7/2 d, cast('17.03.2024 10:20:30' as date) dt "
+                           "from rdb$database"));
     q.execute();
     ASSERT_TRUE(q.fetch());
     EXPECT_EQ(q.field("s").toString(), QStringLiteral("dvojité uvozovky"));
@@ -139,9 +141,10 @@ TEST_P(StatementTest, NullsAndTypesBothWays)
 TEST_P(StatementTest, NamedParametersRepeatAndSkipLiteralsAndComments)
 {
     fb::Transaction tr(db);
-    fb::Statement q(tr, QStringLiteral("select cast(:a as integer) + cast(:b as integer) + cast(:a as integer) x, "
-                                       "':a' s1, \":b\" s2 /* :c */ -- :d\n"
-                                       "from rdb$database where cast(:B as integer) = 1"));
+    fb::Statement q(
+        tr, QStringLiteral("select cast(:a as integer) + cast(:b as integer) + cast(:a as integer) x, "
+                           "':a' s1, \":b\" s2 /* :c */ -- :d\n"
+                           "from rdb$database where cast(:B as integer) = 1"));
     EXPECT_EQ(q.paramNames(), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
     q.param("A").setInt(10);
     q.param("b").setInt(1);
@@ -331,15 +334,20 @@ TEST(NamedParams, ReplacementTable)
         QStringList names;
     };
     const Case cases[] = {
-        {"select :a from t where b = :b_1", "select ? from t where b = ?", {QStringLiteral("a"), QStringLiteral("b_1")}},
+        {"select :a from t where b = :b_1",
+         "select ? from t where b = ?",
+         {QStringLiteral("a"), QStringLiteral("b_1")}},
         {"select ':a', \":a\", 'it''s :x' from t", "select ':a', \":a\", 'it''s :x' from t", {}},
-        {"select 1 /* :a\n:b */ -- :c\n from t where x = ?", "select 1 /* :a\n:b */ -- :c\n from t where x = ?", {QString()}},
+        {"select 1 /* :a\n:b */ -- :c\n from t where x = ?",
+         "select 1 /* :a\n:b */ -- :c\n from t where x = ?",
+         {QString()}},
         {"select a[1:2] from t", "select a[1:2] from t", {}},
         {"select q'{:a}' from t where y = :y", "select q'{:a}' from t where y = ?", {QStringLiteral("y")}},
     };
     for (const Case &c : cases) {
         QStringList names;
-        EXPECT_EQ(fb::ReplaceNamedParams(QString::fromUtf8(c.sql), &names), QString::fromUtf8(c.expected)) << c.sql;
+        EXPECT_EQ(fb::ReplaceNamedParams(QString::fromUtf8(c.sql), &names), QString::fromUtf8(c.expected))
+            << c.sql;
         EXPECT_EQ(names, c.names) << c.sql;
     }
     EXPECT_TRUE(fb::HasPsqlBody(QStringLiteral("/* x */ create procedure p as begin end")));

@@ -4,7 +4,8 @@
 
 using namespace fbtest;
 
-namespace {
+namespace
+{
 
 class StoredProcTest : public DbTest
 {
@@ -28,8 +29,10 @@ TEST_P(StoredProcTest, ExecutableTakesItsParametersFromTheDeclaration)
     fb::StoredProc sp(tr, QStringLiteral("zbozi_iu"));
     sp.prepare();
     EXPECT_FALSE(sp.isSelectable());
-    EXPECT_EQ(sp.inputNames(), (QStringList{QStringLiteral("KOD"), QStringLiteral("NAZEV"), QStringLiteral("CENA")}));
-    EXPECT_EQ(sp.outputNames(), (QStringList{QStringLiteral("ID"), QStringLiteral("POPIS"), QStringLiteral("DVOJ")}));
+    EXPECT_EQ(sp.inputNames(),
+              (QStringList{QStringLiteral("KOD"), QStringLiteral("NAZEV"), QStringLiteral("CENA")}));
+    EXPECT_EQ(sp.outputNames(),
+              (QStringList{QStringLiteral("ID"), QStringLiteral("POPIS"), QStringLiteral("DVOJ")}));
     for (int round = 1; round <= 2; ++round) {
         sp.param("kod").setInt(round);
         sp.param("NAZEV").setText(QStringLiteral("čaj"));

@@ -9,9 +9,10 @@
 TEST(SimConfig, FaultSwitchesFromTheCommandLine)
 {
     SimFaults f;
-    for (const char *entry : {"refuse-login=Účet: zablokován", "refuse=10:351:Ne: nyní", "close-on-request=50",
-                             "close-mid-frame=7", "message-instead-of-data=12:1:Nic", "huge-frame=30",
-                             "stored-entries", "data-entry-name=DATA.XML", "message-entry-name=MESSAGE.XML"})
+    for (const char *entry :
+         {"refuse-login=Účet: zablokován", "refuse=10:351:Ne: nyní", "close-on-request=50",
+          "close-mid-frame=7", "message-instead-of-data=12:1:Nic", "huge-frame=30", "stored-entries",
+          "data-entry-name=DATA.XML", "message-entry-name=MESSAGE.XML"})
         EXPECT_EQ(ApplySimFault(f, QString::fromUtf8(entry)), QString()) << entry;
     EXPECT_EQ(f.refuseLogin, QStringLiteral("Účet: zablokován"));
     EXPECT_EQ(f.refuseRequest.value(10).id, 351);

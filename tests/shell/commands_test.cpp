@@ -6,21 +6,22 @@
 #include "tests/support/testsupport.h"
 #include "tests/widgets/guitest.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QGroupBox>
 #include <QLineEdit>
-#include <QToolButton>
-#include <QCoreApplication>
-#include <QEventLoop>
 #include <QMenu>
+#include <QMenuBar>
 #include <QStatusTipEvent>
 #include <QTimer>
-#include <QMenuBar>
 #include <QToolBar>
+#include <QToolButton>
 #include <gtest/gtest.h>
 #include <optional>
 
-namespace {
+namespace
+{
 
 TEST(CommandRules, EnablingTableInEachState)
 {
@@ -55,11 +56,13 @@ TEST(CommandRules, EnablingTableInEachState)
 TEST(CommandRules, WhichCommandFollowsWhichRule)
 {
     TCommandList list;
-    const QStringList first = {QStringLiteral("ActionAUI"), QStringLiteral("Transfer"), QStringLiteral("Users")};
+    const QStringList first = {QStringLiteral("ActionAUI"), QStringLiteral("Transfer"),
+                               QStringLiteral("Users")};
     const QStringList always = {QStringLiteral("ActionUserSel"), QStringLiteral("actExit"),
                                 QStringLiteral("HelpAbout")};
     const QStringList window = {QStringLiteral("WindowClose1"), QStringLiteral("WindowCascade1"),
-                                QStringLiteral("WindowTileHorizontal1"), QStringLiteral("WindowTileVertical1")};
+                                QStringLiteral("WindowTileHorizontal1"),
+                                QStringLiteral("WindowTileVertical1")};
     for (TCommand *c : list.Commands()) {
         CommandRule expected = CommandRule::Main;
         if (first.contains(c->Name()))
@@ -118,7 +121,8 @@ TEST(CommandTexts, CaptionsAndHints)
         {"ActionA", "Základní", "Základní aktualizace",
          "Zákl. akt. (sortiment+číselníky)+Rabaty+Evid. položky+Faktury"},
         {"ActionBase", "Sortiment", "Základní aktualizace", "Základní aktualizace (sortiment+číselníky)"},
-        {"ActionCenikAkt", "Nákupní ceny", "Aktualizace nákupních cen", "Aktualizace sortimentu + Vaše nákupní ceny"},
+        {"ActionCenikAkt", "Nákupní ceny", "Aktualizace nákupních cen",
+         "Aktualizace sortimentu + Vaše nákupní ceny"},
         {"ActionRabaty", "Rabaty", "Aktualizace aktuálních rabatů", "Aktualizace aktuálních rabatů"},
         {"ActionAktAll", "Vše", "Aktualizovat vše", "Aktualizovat vše"},
         {"Transfer", "Komunikace", "Komunikace", "Přenos dat mezi klientem a servrem z fronty událostí"},
@@ -137,8 +141,9 @@ TEST(CommandTexts, CaptionsAndHints)
         EXPECT_EQ(c->toolTip(), QString::fromUtf8(r.tip)) << r.name;
         EXPECT_EQ(c->statusTip(), QString::fromUtf8(r.status)) << r.name;
     }
-    EXPECT_EQ(list.Command(QStringLiteral("ActionA"))->Hint(),
-              QStringLiteral("Základní aktualizace|Zákl. akt. (sortiment+číselníky)+Rabaty+Evid. položky+Faktury"));
+    EXPECT_EQ(
+        list.Command(QStringLiteral("ActionA"))->Hint(),
+        QStringLiteral("Základní aktualizace|Zákl. akt. (sortiment+číselníky)+Rabaty+Evid. položky+Faktury"));
 }
 
 // The frame without a database: the menus and the tool bars are all there.
@@ -197,25 +202,26 @@ TEST_F(MainFrame, MenusAndToolBars)
     QMenu *program = menu(form, QStringLiteral("&Program"));
     ASSERT_NE(program, nullptr);
     EXPECT_EQ(entries(program->actions()),
-              (QStringList{QStringLiteral("Komunikace"), QStringLiteral("Uživatelské účty"), QStringLiteral("-"),
-                           QStringLiteral("Servis"), QStringLiteral("-"), QStringLiteral("Odhlášení"),
-                           QStringLiteral("E&xit")}));
+              (QStringList{QStringLiteral("Komunikace"), QStringLiteral("Uživatelské účty"),
+                           QStringLiteral("-"), QStringLiteral("Servis"), QStringLiteral("-"),
+                           QStringLiteral("Odhlášení"), QStringLiteral("E&xit")}));
     EXPECT_EQ(entries(submenu(program, QStringLiteral("Servis"))->actions()),
               (QStringList{QStringLiteral("Offline aktualizace"), QStringLiteral("-"),
                            QStringLiteral("Aktualizace verze programu"), QStringLiteral("-"),
-                           QStringLiteral("Export oblíbených položek"), QStringLiteral("Import oblíbených položek")}));
+                           QStringLiteral("Export oblíbených položek"),
+                           QStringLiteral("Import oblíbených položek")}));
     EXPECT_EQ(entries(menu(form, QStringLiteral("O&bjednávka"))->actions()),
               (QStringList{QStringLiteral("Nová objednávka"), QStringLiteral("Přehled objednávek"),
                            QStringLiteral("-"), QStringLiteral("Odeslání všech objednávek")}));
     EXPECT_EQ(entries(menu(form, QStringLiteral("&Přehledy"))->actions()),
               (QStringList{QStringLiteral("Sortiment"), QStringLiteral("Statistiky prodejů"),
-                           QStringLiteral("Faktury"), QStringLiteral("Objednané položky"), QStringLiteral("-"),
-                           QStringLiteral("Online služby")}));
+                           QStringLiteral("Faktury"), QStringLiteral("Objednané položky"),
+                           QStringLiteral("-"), QStringLiteral("Online služby")}));
     QMenu *update = menu(form, QStringLiteral("&Aktualizace"));
     EXPECT_EQ(entries(update->actions()),
-              (QStringList{QStringLiteral("Základní"), QStringLiteral("Nákupní ceny"), QStringLiteral("Statistiky"),
-                           QStringLiteral("-"), QStringLiteral("Vše"), QStringLiteral("-"),
-                           QStringLiteral("Jednotlivě")}));
+              (QStringList{QStringLiteral("Základní"), QStringLiteral("Nákupní ceny"),
+                           QStringLiteral("Statistiky"), QStringLiteral("-"), QStringLiteral("Vše"),
+                           QStringLiteral("-"), QStringLiteral("Jednotlivě")}));
     EXPECT_EQ(entries(submenu(update, QStringLiteral("Jednotlivě"))->actions()),
               (QStringList{QStringLiteral("Uživatel"), QStringLiteral("Sortiment"), QStringLiteral("Faktury"),
                            QStringLiteral("Rabaty"), QStringLiteral("Objednané položky")}));
@@ -256,7 +262,8 @@ TEST_F(MainFrame, StatusBarAndLoginPanel)
     // The long hint of the control under the mouse goes to panel 0.
     QStatusTipEvent tip(form.Command(QStringLiteral("Transfer"))->statusTip());
     QCoreApplication::sendEvent(&form, &tip);
-    EXPECT_EQ(form.StatusPanelText(0), QStringLiteral("Přenos dat mezi klientem a servrem z fronty událostí"));
+    EXPECT_EQ(form.StatusPanelText(0),
+              QStringLiteral("Přenos dat mezi klientem a servrem z fronty událostí"));
     EXPECT_EQ(form.StatusPanelText(1), QStringLiteral("12 položek"));
     EXPECT_EQ(form.PanelLogin->title(), QStringLiteral(" Přihlášení "));
     EXPECT_EQ(form.PanelLogin->size(), QSize(262, 120));

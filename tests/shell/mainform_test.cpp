@@ -3,21 +3,22 @@
 #include "shell/aktplaceholder.h"
 #include "shelltest.h"
 
-#include <QCloseEvent>
-#include <QCoreApplication>
-#include <QFileInfo>
-#include <QMdiSubWindow>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDialog>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QTimer>
 #include <QTreeWidget>
 
 using shelltest::ShellDb;
 using testsupport::DbMode;
 
-namespace {
+namespace
+{
 
 // Start-up with every source of the database name.
 class StartUp : public ShellDb
@@ -30,7 +31,8 @@ TEST_P(StartUp, FromEachSourceOfTheName)
     createDb(programDb());
     start();
     ASSERT_TRUE(form->IsConnected()) << boxes.texts().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(form->DatabaseName(), mode == DbMode::Server ? QStringLiteral("localhost:") + programDb() : programDb());
+    EXPECT_EQ(form->DatabaseName(),
+              mode == DbMode::Server ? QStringLiteral("localhost:") + programDb() : programDb());
     EXPECT_GT(queryInt(QStringLiteral("select max(ver) from versions")), 0);
     EXPECT_EQ(form->UserInfo.RU_ID, 1);
     form.reset();
@@ -100,7 +102,8 @@ TEST_P(StartUp, FailedSchemaUpgradeAsksAndEndsWithoutTheMainWindow)
     EXPECT_TRUE(boxes.messages[0].text.startsWith(QStringLiteral("Došlo k chybě při updgradu DB!\r\r")));
     EXPECT_TRUE(boxes.messages[0].text.endsWith(QStringLiteral("\r\rIgnorovat?")));
     EXPECT_EQ(boxes.messages[1].kind, MessageKind::Error);
-    EXPECT_TRUE(boxes.messages[1].text.startsWith(QStringLiteral("Došlo k chybě při aktualizaci databáze.\r")));
+    EXPECT_TRUE(
+        boxes.messages[1].text.startsWith(QStringLiteral("Došlo k chybě při aktualizaci databáze.\r")));
 }
 
 TEST_P(StartUp, FirstRunWelcomesAndOpensTheAccountsWindow)
@@ -112,8 +115,9 @@ TEST_P(StartUp, FirstRunWelcomesAndOpensTheAccountsWindow)
     EXPECT_FALSE(form->PanelLogin->isVisibleTo(form.get()));
     form->show();
     ASSERT_FALSE(boxes.messages.isEmpty());
-    EXPECT_EQ(boxes.messages[0].text, QStringLiteral("Vítejte v prvním spuštění programu.\rJe potřeba nastavit "
-                                                     "uživatele a provést povinnou aktualizaci uživatele."));
+    EXPECT_EQ(boxes.messages[0].text,
+              QStringLiteral("Vítejte v prvním spuštění programu.\rJe potřeba nastavit "
+                             "uživatele a provést povinnou aktualizaci uživatele."));
     EXPECT_EQ(form->Akce.Kinds(), QList<int>{24});
     ASSERT_TRUE(form->AktWindow);
     QStringList titles;
@@ -205,7 +209,8 @@ TEST_P(Session, WrongThenRightLoginAndLogout)
     EXPECT_TRUE(form->Akce.Kinds().isEmpty());
     form->CommandList()->UpdateAll();
     for (TCommand *c : form->CommandList()->Commands()) {
-        if (c->Rule() == CommandRule::Main || c->Rule() == CommandRule::First || c->Rule() == CommandRule::Logout) {
+        if (c->Rule() == CommandRule::Main || c->Rule() == CommandRule::First ||
+            c->Rule() == CommandRule::Logout) {
             EXPECT_TRUE(c->isEnabled()) << c->Name().toStdString();
         }
     }
@@ -213,7 +218,8 @@ TEST_P(Session, WrongThenRightLoginAndLogout)
         << "the passive update dates panel is no window to close";
 
     // The user name is remembered for the next start.
-    EXPECT_EQ(UserSettings()->value(QStringLiteral("PanelLogin/LabeledEditUser")).toString(), QStringLiteral("jan"));
+    EXPECT_EQ(UserSettings()->value(QStringLiteral("PanelLogin/LabeledEditUser")).toString(),
+              QStringLiteral("jan"));
     EXPECT_TRUE(UserSettings()->allKeys().filter(QStringLiteral("Heslo"), Qt::CaseInsensitive).isEmpty())
         << "the password is never stored";
 
@@ -253,8 +259,9 @@ TEST_P(Session, AccountNeverUpdatedMakesTheUserUpdateMandatory)
     ASSERT_TRUE(form->UserInfo.Logged);
     EXPECT_EQ(form->UserInfo.RU_ID, 1);
     EXPECT_EQ(form->FirstAktState, 2);
-    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Vzdálený uživatel ješte nebyl aktualizován.\rJe potřeba "
-                                                        "provést povinnou aktualizaci uživatele.")});
+    EXPECT_EQ(boxes.texts(),
+              QStringList{QStringLiteral("Vzdálený uživatel ješte nebyl aktualizován.\rJe potřeba "
+                                         "provést povinnou aktualizaci uživatele.")});
     EXPECT_EQ(queuedTexts(), QStringList{QStringLiteral("Akt. uživatele")});
     ASSERT_TRUE(form->AktWindow);
     auto *akt = qobject_cast<TFAktPlaceholder *>(form->AktWindow.data());
@@ -352,8 +359,7 @@ TEST_P(Queuing, UpdateAllQueuesSevenRequestsInOrder)
                                           QStringLiteral("Akt. ceníku"), QStringLiteral("Akt. statistik"),
                                           QStringLiteral("Akt. uživatele")}));
     // Never-updated topics send null.
-    EXPECT_EQ(params(0),
-              (QStringList{QStringLiteral("datum=null"), QStringLiteral("datum_kat=null")}));
+    EXPECT_EQ(params(0), (QStringList{QStringLiteral("datum=null"), QStringLiteral("datum_kat=null")}));
     EXPECT_EQ(params(3), QStringList{QStringLiteral("datum=null")});
     EXPECT_EQ(params(5), QStringList{QStringLiteral("datum=null")});
     EXPECT_TRUE(params(1).isEmpty());
@@ -366,22 +372,27 @@ TEST_P(Queuing, UpdateAllQueuesSevenRequestsInOrder)
 
 TEST_P(Queuing, BaseTwiceQueuesOnceAndDatesAreQuoted)
 {
-    sql({QStringLiteral("update aktualizace set datum_remote='12.03.2009 14:05:00' where id_cis_akt=1 and id_ur=1"),
-         QStringLiteral("update aktualizace set datum_remote='01.02.2009 00:00:00' where id_cis_akt=7 and id_ur=1")});
-    if (queryInt(QStringLiteral("select count(*) from aktualizace where id_ur=1 and id_cis_akt in (1,7)")) < 2) {
+    sql({QStringLiteral(
+             "update aktualizace set datum_remote='12.03.2009 14:05:00' where id_cis_akt=1 and id_ur=1"),
+         QStringLiteral(
+             "update aktualizace set datum_remote='01.02.2009 00:00:00' where id_cis_akt=7 and id_ur=1")});
+    if (queryInt(QStringLiteral("select count(*) from aktualizace where id_ur=1 and id_cis_akt in (1,7)")) <
+        2) {
         // The bookkeeping rows are made on first use: ask once, then date them.
         form->GetLastUpdateDate(1, true);
         form->GetLastUpdateDate(7, true);
-        sql({QStringLiteral("update aktualizace set datum_remote='12.03.2009 14:05:00' where id_cis_akt=1 and "
-                            "id_ur=1"),
-             QStringLiteral("update aktualizace set datum_remote='01.02.2009 00:00:00' where id_cis_akt=7 and "
-                            "id_ur=1")});
+        sql({QStringLiteral(
+                 "update aktualizace set datum_remote='12.03.2009 14:05:00' where id_cis_akt=1 and "
+                 "id_ur=1"),
+             QStringLiteral(
+                 "update aktualizace set datum_remote='01.02.2009 00:00:00' where id_cis_akt=7 and "
+                 "id_ur=1")});
     }
     form->ExecuteCommand(QStringLiteral("ActionBase"));
     form->ExecuteCommand(QStringLiteral("ActionBase"));
     EXPECT_EQ(form->Akce.Kinds(), QList<int>{10});
     EXPECT_EQ(params(0), (QStringList{QStringLiteral("datum='12.03.2009 14:05:00'"),
-                                                          QStringLiteral("datum_kat='01.02.2009'")}));
+                                      QStringLiteral("datum_kat='01.02.2009'")}));
     EXPECT_EQ(form->GetLastUpdateDate(1, false), QStringLiteral("12.03.2009 14:05:00"));
     EXPECT_EQ(form->GetLastUpdateDate(3, true), QStringLiteral("null"));
 
@@ -401,10 +412,10 @@ TEST_P(Queuing, SendAllOrdersQueuesSendAndConfirmPerOrder)
          QStringLiteral("insert into objednavka (id, user_remote_id, dokonceno) values (9, 1, 1)")});
     form->ExecuteCommand(QStringLiteral("ActionSendAllObj"));
     EXPECT_EQ(form->Akce.Kinds(), (QList<int>{50, 51, 50, 51}));
-    EXPECT_EQ(queuedTexts(), (QStringList{QStringLiteral("Odeslání objednávky č.5"),
-                                          QStringLiteral("Potvrzení objednávky č.5"),
-                                          QStringLiteral("Odeslání objednávky č.8"),
-                                          QStringLiteral("Potvrzení objednávky č.8")}));
+    EXPECT_EQ(
+        queuedTexts(),
+        (QStringList{QStringLiteral("Odeslání objednávky č.5"), QStringLiteral("Potvrzení objednávky č.5"),
+                     QStringLiteral("Odeslání objednávky č.8"), QStringLiteral("Potvrzení objednávky č.8")}));
     EXPECT_EQ(params(3), QStringList{QStringLiteral("obj_id=8")});
     EXPECT_TRUE(form->AktWindow);
 
@@ -414,7 +425,8 @@ TEST_P(Queuing, SendAllOrdersQueuesSendAndConfirmPerOrder)
     boxes.messages.clear();
     form->Akce.Clear();
     form->ExecuteCommand(QStringLiteral("ActionSendAllObj"));
-    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Je potřeba uzavřít okno s rozpracovanou objednávkou!")});
+    EXPECT_EQ(boxes.texts(),
+              QStringList{QStringLiteral("Je potřeba uzavřít okno s rozpracovanou objednávkou!")});
     EXPECT_EQ(form->Akce.Count(), 0);
     form->ObjZboziWindow = nullptr;
 }
@@ -427,8 +439,9 @@ TEST_P(Queuing, CloseQueryRefusesWhileAnOrderIsAtTheSupplier)
     EXPECT_FALSE(form->close());
     ASSERT_GE(boxes.messages.size(), 1);
     EXPECT_EQ(boxes.messages[0].kind, MessageKind::Warning);
-    EXPECT_EQ(boxes.messages[0].text, QStringLiteral("Existuje objednávka, která je ve fázi rozpracovanosti u "
-                                                     "dodavatele.\rJe potřeba ji dokončit."));
+    EXPECT_EQ(boxes.messages[0].text,
+              QStringLiteral("Existuje objednávka, která je ve fázi rozpracovanosti u "
+                             "dodavatele.\rJe potřeba ji dokončit."));
     ASSERT_EQ(boxes.messages.size(), 2);
     EXPECT_EQ(boxes.messages[1].text, QStringLiteral("Okno „Přehled objednávek“ zatím není k dispozici."))
         << "the order overview is opened";
@@ -447,7 +460,8 @@ TEST_P(Queuing, CloseQueryRefusesWhileAnOrderIsAtTheSupplier)
 
 TEST_P(Queuing, ShutdownClosesWithoutTheQuery)
 {
-    sql({QStringLiteral("insert into objednavka (id, user_remote_id, dokonceno, el_n) values (22, 1, 0, 7002)")});
+    sql({QStringLiteral(
+        "insert into objednavka (id, user_remote_id, dokonceno, el_n) values (22, 1, 0, 7002)")});
     form->ExecuteCommand(QStringLiteral("Transfer"));
     boxes.messages.clear();
     form->Shutdown();
@@ -470,11 +484,13 @@ TEST_P(Queuing, NewOrderAndTheWindowsStillToCome)
     boxes.messages.clear();
     boxes.yesNo = {true};
     form->ExecuteCommand(QStringLiteral("OpenObjZbo"));
-    EXPECT_EQ(boxes.texts(), (QStringList{question, QStringLiteral("Okno „Přehled objednávek“ zatím není k dispozici.")}));
+    EXPECT_EQ(boxes.texts(),
+              (QStringList{question, QStringLiteral("Okno „Přehled objednávek“ zatím není k dispozici.")}));
     boxes.messages.clear();
     boxes.yesNo = {false};
     form->ExecuteCommand(QStringLiteral("OpenObjZbo"));
-    EXPECT_EQ(boxes.texts(), (QStringList{question, QStringLiteral("Okno „Nová objednávka“ zatím není k dispozici.")}));
+    EXPECT_EQ(boxes.texts(),
+              (QStringList{question, QStringLiteral("Okno „Nová objednávka“ zatím není k dispozici.")}));
 
     const struct {
         const char *command, *text;

@@ -11,7 +11,8 @@
 #include <utility>
 #include <vector>
 
-namespace shelltest {
+namespace shelltest
+{
 
 class ProgramFolder
 {

@@ -13,17 +13,18 @@
 #include "tests/widgets/guitest.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
-#include <QToolButton>
-#include <QFile>
 #include <QSettings>
 #include <QTextStream>
+#include <QToolButton>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
 
-namespace shelltest {
+namespace shelltest
+{
 
 class ShellDb : public ::testing::TestWithParam<testsupport::DbMode>
 {
@@ -36,7 +37,8 @@ protected:
         QDir().mkpath(root + QStringLiteral("/bin/db"));
         QDir().mkpath(root + QStringLiteral("/appdata/ORBELINQORV/db"));
         QFile::setPermissions(root + QStringLiteral("/bin/db"), QFileDevice::Permissions(0x7777));
-        QFile::setPermissions(root + QStringLiteral("/appdata/ORBELINQORV/db"), QFileDevice::Permissions(0x7777));
+        QFile::setPermissions(root + QStringLiteral("/appdata/ORBELINQORV/db"),
+                              QFileDevice::Permissions(0x7777));
         folder.emplace(root);
         QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, root + QStringLiteral("/xdg"));
         const DatabaseCredentials c = testsupport::Credentials(mode);
@@ -131,7 +133,7 @@ inline std::string ModeParamName(const ::testing::TestParamInfo<testsupport::DbM
 
 } // namespace shelltest
 
-#define SHELL_BOTH_MODES(Fixture)                                                                          \
-    INSTANTIATE_TEST_SUITE_P(Modes, Fixture,                                                               \
-                             ::testing::Values(testsupport::DbMode::Embedded, testsupport::DbMode::Server), \
+#define SHELL_BOTH_MODES(Fixture)                                                                            \
+    INSTANTIATE_TEST_SUITE_P(Modes, Fixture,                                                                 \
+                             ::testing::Values(testsupport::DbMode::Embedded, testsupport::DbMode::Server),  \
                              shelltest::ModeParamName)

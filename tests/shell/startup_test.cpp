@@ -12,7 +12,8 @@
 #include <gtest/gtest.h>
 #include <optional>
 
-namespace {
+namespace
+{
 
 // A program folder and a per-user folder of their own for each test.
 class StartupName : public ::testing::Test
@@ -51,13 +52,27 @@ TEST_F(StartupName, CommandLineAndSettingsAreUsedUnchanged)
     };
     const Case cases[] = {
         // The first argument wins over the settings file; never checked, renamed or prefixed.
-        {{QStringLiteral("/nowhere/x.gdb"), QStringLiteral("second")}, QStringLiteral("/other/OFF.fbd"), false,
-         QStringLiteral("/nowhere/x.gdb"), DbNameSource::CommandLine},
-        {{QStringLiteral("server:/data/OFF.fbd")}, QString(), true, QStringLiteral("server:/data/OFF.fbd"),
+        {{QStringLiteral("/nowhere/x.gdb"), QStringLiteral("second")},
+         QStringLiteral("/other/OFF.fbd"),
+         false,
+         QStringLiteral("/nowhere/x.gdb"),
+         DbNameSource::CommandLine},
+        {{QStringLiteral("server:/data/OFF.fbd")},
+         QString(),
+         true,
+         QStringLiteral("server:/data/OFF.fbd"),
          DbNameSource::CommandLine},
         // FBDBPath is taken as it is, with LocalFB 1 as well as without.
-        {{}, QStringLiteral("/srv/OFF.fbd"), true, QStringLiteral("/srv/OFF.fbd"), DbNameSource::SettingsFile},
-        {{}, QStringLiteral("/srv/OFF.fbd"), false, QStringLiteral("/srv/OFF.fbd"), DbNameSource::SettingsFile},
+        {{},
+         QStringLiteral("/srv/OFF.fbd"),
+         true,
+         QStringLiteral("/srv/OFF.fbd"),
+         DbNameSource::SettingsFile},
+        {{},
+         QStringLiteral("/srv/OFF.fbd"),
+         false,
+         QStringLiteral("/srv/OFF.fbd"),
+         DbNameSource::SettingsFile},
     };
     for (const Case &c : cases) {
         const auto r = ResolveDatabaseName(c.args, c.fbdbPath, c.localFb);

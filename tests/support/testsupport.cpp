@@ -9,9 +9,11 @@
 #include <cstdlib>
 #include <memory>
 
-namespace testsupport {
+namespace testsupport
+{
 
-namespace {
+namespace
+{
 std::unique_ptr<QTemporaryDir> &scratch()
 {
     static std::unique_ptr<QTemporaryDir> dir;
@@ -22,12 +24,12 @@ std::unique_ptr<QTemporaryDir> &scratch()
 QString ScratchDir()
 {
     if (!scratch()) {
-        scratch() = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/orbelin-test-XXXXXX"));
-        QFile::setPermissions(scratch()->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                     QFileDevice::ExeOwner | QFileDevice::ReadGroup |
-                                                     QFileDevice::WriteGroup | QFileDevice::ExeGroup |
-                                                     QFileDevice::ReadOther | QFileDevice::WriteOther |
-                                                     QFileDevice::ExeOther);
+        scratch() =
+            std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/orbelin-test-XXXXXX"));
+        QFile::setPermissions(scratch()->path(),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                  QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                  QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
     }
     return scratch()->path();
 }
@@ -38,7 +40,10 @@ QString ScratchFile(const QString &name)
            QLatin1Char('-') + name;
 }
 
-bool ServerRequired() { return qEnvironmentVariable("ORBELIN_TEST_SERVER") == QLatin1String("1"); }
+bool ServerRequired()
+{
+    return qEnvironmentVariable("ORBELIN_TEST_SERVER") == QLatin1String("1");
+}
 
 bool ServerAvailable()
 {
@@ -70,7 +75,10 @@ DatabaseCredentials Credentials(DbMode mode)
     return c;
 }
 
-std::string ModeName(DbMode mode) { return mode == DbMode::Server ? "Server" : "Embedded"; }
+std::string ModeName(DbMode mode)
+{
+    return mode == DbMode::Server ? "Server" : "Embedded";
+}
 
 QString SourceDir()
 {

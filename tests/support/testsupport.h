@@ -9,7 +9,8 @@
 #include <ostream>
 #include <string>
 
-namespace testsupport {
+namespace testsupport
+{
 
 enum class DbMode { Embedded, Server };
 
@@ -40,23 +41,30 @@ QString SourceDir();
 } // namespace testsupport
 
 // Puts GTEST_SKIP in a server-mode test when no server is there.
-#define ORBELIN_REQUIRE_MODE(mode)                                                                 \
-    do {                                                                                           \
-        if ((mode) == ::testsupport::DbMode::Server && !::testsupport::ServerAvailable()) {        \
-            if (::testsupport::ServerRequired())                                                   \
-                FAIL() << "no Firebird server on localhost";                                       \
-            GTEST_SKIP() << "no Firebird server on localhost";                                     \
-        }                                                                                          \
+#define ORBELIN_REQUIRE_MODE(mode)                                                                           \
+    do {                                                                                                     \
+        if ((mode) == ::testsupport::DbMode::Server && !::testsupport::ServerAvailable()) {                  \
+            if (::testsupport::ServerRequired())                                                             \
+                FAIL() << "no Firebird server on localhost";                                                 \
+            GTEST_SKIP() << "no Firebird server on localhost";                                               \
+        }                                                                                                    \
     } while (0)
 
-namespace testsupport {
+namespace testsupport
+{
 // gtest prints the mode by name ("Embedded", "Server") in test listings.
-inline void PrintTo(DbMode mode, std::ostream *os) { *os << ModeName(mode); }
-inline std::string ModeParamName(const ::testing::TestParamInfo<DbMode> &info) { return ModeName(info.param); }
+inline void PrintTo(DbMode mode, std::ostream *os)
+{
+    *os << ModeName(mode);
+}
+inline std::string ModeParamName(const ::testing::TestParamInfo<DbMode> &info)
+{
+    return ModeName(info.param);
+}
 } // namespace testsupport
 
 // Runs a TEST_P suite parametrised over DbMode in both modes, named by mode.
-#define ORBELIN_INSTANTIATE_BOTH_MODES(Suite)                                                           \
-    INSTANTIATE_TEST_SUITE_P(Modes, Suite,                                                             \
-                             ::testing::Values(::testsupport::DbMode::Embedded, ::testsupport::DbMode::Server), \
-                             ::testsupport::ModeParamName)
+#define ORBELIN_INSTANTIATE_BOTH_MODES(Suite)                                                                \
+    INSTANTIATE_TEST_SUITE_P(                                                                                \
+        Modes, Suite, ::testing::Values(::testsupport::DbMode::Embedded, ::testsupport::DbMode::Server),     \
+        ::testsupport::ModeParamName)

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-QString textOf(TAkce &q, int i) { return q.Items(i)->Message()->GetTEXT(); }
+namespace
+{
+QString textOf(TAkce &q, int i)
+{
+    return q.Items(i)->Message()->GetTEXT();
+}
 } // namespace
 
 TEST(Akce, AddDiscardsASecondRequestWithTheSameCaption)
@@ -52,10 +56,14 @@ TEST(Akce, KindTableCaptionsAndIcons)
         const char *text;
     };
     const Row rows[] = {
-        {rmAktCeniku, 7, "Akt. ceníku"},         {rmAktSortimentu, 10, "Akt. sortimentu"},
-        {rmAktVerze, 12, "Akt. verze programu"}, {rmAktRabatu, 16, "Akt. rabatů"},
-        {rmAktObjPolozek, 17, "Akt. obj. položek"}, {rmAktStatistik, 20, "Akt. statistik"},
-        {rmAktUzivatele, 24, "Akt. uživatele"},  {rmAktFaktur, 30, "Akt. faktur"},
+        {rmAktCeniku, 7, "Akt. ceníku"},
+        {rmAktSortimentu, 10, "Akt. sortimentu"},
+        {rmAktVerze, 12, "Akt. verze programu"},
+        {rmAktRabatu, 16, "Akt. rabatů"},
+        {rmAktObjPolozek, 17, "Akt. obj. položek"},
+        {rmAktStatistik, 20, "Akt. statistik"},
+        {rmAktUzivatele, 24, "Akt. uživatele"},
+        {rmAktFaktur, 30, "Akt. faktur"},
     };
     for (const Row &r : rows) {
         EXPECT_EQ(r.m.ID, r.id);
@@ -84,5 +92,6 @@ TEST(Akce, QueuedMessagesCarryTheirParameterLines)
     EXPECT_FALSE(found);
     // The engine sets the current date into the queued message just before sending.
     SetParameter(*m.Message(), QStringLiteral("datum"), QStringLiteral("null"));
-    EXPECT_EQ(MessageParamLines(m), (QStringList{QStringLiteral("datum=null"), QStringLiteral("datum_kat=null")}));
+    EXPECT_EQ(MessageParamLines(m),
+              (QStringList{QStringLiteral("datum=null"), QStringLiteral("datum_kat=null")}));
 }
