@@ -8,8 +8,11 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
+#include <clocale>
 #include <cstring>
 #include <ibase.h>
+#include <langinfo.h>
+#include <mutex>
 
 namespace fb
 {
@@ -161,11 +164,30 @@ Database::~Database()
 namespace
 {
 
+// Names are passed as UTF-8 and the client library turns them into the
+// system's file name encoding, which it takes from the process's LC_CTYPE.
+// Qt treats file names as UTF-8 whatever the locale; in a process that runs
+// in the plain "C" locale (no LANG, as under cron or a bare service) the
+// library would refuse every name with a letter outside ASCII. Such a process
+// gets a UTF-8 LC_CTYPE once, before the first attachment.
+void ensureUtf8FileNames()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        const char *codeset = nl_langinfo(CODESET);
+        if (codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0))
+            return;
+        if (!std::setlocale(LC_CTYPE, "C.UTF-8"))
+            std::setlocale(LC_CTYPE, "en_US.UTF-8");
+    });
+}
+
 // Attaches to the database, or creates it when `create` is given; throws with
 // a text that says why not.
 Firebird::IAttachment *openAttachment(const QString &name, const DatabaseCredentials &credentials,
                                       const CreateOptions *create)
 {
+    ensureUtf8FileNames();
     const QByteArray dpb = buildDpb(credentials, create);
     const QByteArray file = name.toUtf8();
     const auto *items = reinterpret_cast<const unsigned char *>(dpb.constData());
