@@ -146,9 +146,7 @@ int runCheckConnection(const QStringList &args, QTextStream &out, QTextStream &e
     } catch (const std::exception &e) {
         session.CloseSession();
         out.flush();
-        const auto *protocolError = dynamic_cast<const ProtocolError *>(&e);
-        err << "orbelin check-connection: "
-            << CliErrorText(protocolError ? protocolError->Text() : QString::fromUtf8(e.what())) << '\n';
+        err << "orbelin check-connection: " << CliErrorText(ErrorMessage(e)) << '\n';
         return 1;
     }
     session.CloseSession();

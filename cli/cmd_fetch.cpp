@@ -6,31 +6,13 @@
 #include "core/settings.h"
 #include "protocol/errors.h"
 #include "protocol/session.h"
+#include "sync/kinds.h"
 
 #include <QSaveFile>
 #include <map>
 
 namespace
 {
-
-// The kinds a data request can name, with the caption the update window uses.
-struct FetchKind {
-    int id;
-    const char *name;
-    const char *caption;
-};
-const FetchKind kKinds[] = {
-    {7, "cenik", "Akt. ceníku"},
-    {10, "sortiment", "Akt. sortimentu"},
-    {12, "program", "Akt. verze programu"},
-    {15, "rabaty", "Akt. rabatů (starých)"},
-    {16, "rabats", "Akt. rabatů"},
-    {17, "evidpol", "Akt. obj. položek"},
-    {20, "statistiky", "Akt. statistik"},
-    {24, "uzivatel", "Akt. uživatele"},
-    {30, "faktury", "Akt. faktur"},
-    {101, "remotesql", "RemoteSQL"},
-};
 
 const char kUsage[] =
     "fetch KIND --out FILE --host HOST [--port PORT] --login LOGIN [--password-file FILE | "
@@ -52,19 +34,19 @@ private:
     QTextStream &err_;
 };
 
-const FetchKind *findKind(const QString &text)
+// The kinds a data request can name: every kind of the table but the date settings.
+const rmesg *findKind(const QString &text)
 {
-    for (const FetchKind &k : kKinds)
-        if (text == QLatin1String(k.name) || text == QString::number(k.id))
-            return &k;
-    return nullptr;
+    const rmesg *k = FindActionKind(text);
+    return k && k->root && !k->takesOrder ? k : nullptr;
 }
 
 QString kindList()
 {
     QStringList names;
-    for (const FetchKind &k : kKinds)
-        names << QStringLiteral("%1 (%2)").arg(QLatin1String(k.name)).arg(k.id);
+    for (const rmesg *k : ActionKinds())
+        if (k->root && !k->takesOrder)
+            names << QStringLiteral("%1 (%2)").arg(QLatin1String(k->name)).arg(k->ID);
     return names.join(QLatin1String(", "));
 }
 
@@ -77,7 +59,7 @@ int runFetch(const QStringList &args, QTextStream &out, QTextStream &err)
     if (args.isEmpty() || !findKind(args.first()))
         return fail(
             QStringLiteral("KIND is one of %1\nusage: orbelin %2").arg(kindList(), QLatin1String(kUsage)), 2);
-    const FetchKind &kind = *findKind(args.first());
+    const rmesg &kind = *findKind(args.first());
 
     RemoteAccountData account;
     QString outFile, passwordFile, token, since, port;
@@ -121,13 +103,7 @@ int runFetch(const QStringList &args, QTextStream &out, QTextStream &err)
     // dates ("null" or a quoted date) and the program version.
     const QString sinceValue =
         since.isEmpty() ? QStringLiteral("null") : QLatin1Char('\'') + since + QLatin1Char('\'');
-    QStringList lines;
-    if (kind.id == 10)
-        lines << QStringLiteral("datum=") + sinceValue << QStringLiteral("datum_kat=") + sinceValue;
-    if (kind.id == 20 || kind.id == 30)
-        lines << QStringLiteral("datum=") + sinceValue;
-    if (kind.id == 12)
-        lines << QStringLiteral("version=%1").arg(ProgramVersionNumber());
+    QStringList lines = KindRequestParams(kind, [&sinceValue](UpdateTopic) { return sinceValue; });
     for (const QString &p : params) {
         const QString name = p.section(QLatin1Char('='), 0, 0) + QLatin1Char('=');
         lines.erase(
@@ -144,11 +120,11 @@ int runFetch(const QStringList &args, QTextStream &out, QTextStream &err)
     TRetStdXMLRec reply;
     try {
         session.OpenSession();
-        TIMessage request(kind.id, lines, QString::fromUtf8(kind.caption));
+        TIMessage request(kind.ID, lines, kind.TEXT ? RmesgText(kind) : QLatin1String(kind.name));
         reply = session.RequestData(request);
     } catch (const ProtocolError &e) {
         session.CloseSession();
-        return fail(CliErrorText(e.Text()), 1);
+        return fail(CliErrorText(e.message()), 1);
     }
     session.CloseSession();
     if (!reply.document || reply.MessageCount != 1 || reply.message->GetID() != 0)

@@ -1,30 +1,35 @@
 #pragma once
 // Errors of the Firebird layer.
 //
-// Every failure of a database call raises fb::Error. Its message is Firebird's
-// own text (the status vector formatted as fb_interpret does it, one line per
-// entry), optionally preceded by a short explanation of this layer; sqlCode()
+// Every failure of a database call raises fb::Error, one of the program's
+// AppErrors. Its message is Firebird's own text (the status vector formatted as
+// fb_interpret does it, one line per entry), optionally preceded by a short
+// explanation of this layer; the statement that failed, when there was one,
+// goes to the detail (for a log), not to the message a user sees. sqlCode()
 // and gdsCode() give the codes to decide by.
+
+#include "core/error.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QVector>
-#include <stdexcept>
 
 namespace fb
 {
 
-class Error : public std::runtime_error
+class Error : public AppError
 {
 public:
     // A failure of this layer itself (no Firebird status).
-    explicit Error(const QString &message);
+    explicit Error(const QString &message, const QString &statement = {});
     // A failure reported by Firebird; gdsCodes are all isc_* codes of the
     // status vector in order (the first is the main one).
-    Error(const QString &message, int sqlCode, const QVector<long> &gdsCodes, const QString &sqlState = {});
+    Error(const QString &message, int sqlCode, const QVector<long> &gdsCodes, const QString &sqlState = {},
+          const QString &statement = {});
 
-    // The whole text: the layer's explanation (when any) and Firebird's lines.
-    const QString &message() const { return m_message; }
+    // message(): the layer's explanation (when any) and Firebird's lines.
+    // The statement that failed (empty when the error is not a statement's).
+    const QString &statement() const { return m_statement; }
     // SQLCODE of the status vector (isc_sqlcode), e.g. -104 syntax error,
     // -204 unknown table or procedure, -803 duplicate key, -901 I/O and
     // network; 0 when the error is not Firebird's.
@@ -42,7 +47,9 @@ public:
     Error withContext(const QString &context) const;
 
 private:
-    QString m_message;
+    void makeDetail();
+
+    QString m_statement;
     int m_sqlCode = 0;
     QVector<long> m_gdsCodes;
     QString m_sqlState;

@@ -122,11 +122,7 @@ Error MakeError(Firebird::IStatus *status, const QString &context)
 Error StatementError(Firebird::IStatus *status, const QString &sql)
 {
     const Error e = MakeError(status);
-    QString text = sql.trimmed();
-    if (text.size() > 2000)
-        text = text.left(2000) + QStringLiteral(" ...");
-    return Error(e.message() + QStringLiteral("\nStatement: ") + text, e.sqlCode(), e.gdsCodes(),
-                 e.sqlState());
+    return Error(e.message(), e.sqlCode(), e.gdsCodes(), e.sqlState(), sql);
 }
 
 } // namespace fb::detail

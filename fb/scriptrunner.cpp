@@ -19,10 +19,7 @@ const QString kNoParameters = QStringLiteral("A script statement cannot have par
 
 QString scriptMessage(const Error &cause, const QString &statement, int lineIndex)
 {
-    QString text = cause.message();
-    const int cut = text.indexOf(QLatin1String("\nStatement: "));
-    if (cut >= 0)
-        text.truncate(cut);
+    const QString &text = cause.message();
     QString shown = statement.trimmed();
     if (shown.size() > 2000)
         shown = shown.left(2000) + QStringLiteral(" ...");
@@ -110,8 +107,9 @@ bool isUnknownObject(const Error &e)
 } // namespace
 
 ScriptError::ScriptError(const Error &cause, const QString &statement, int lineIndex)
-    : Error(scriptMessage(cause, statement, lineIndex), cause.sqlCode(), cause.gdsCodes(), cause.sqlState()),
-      m_statement(statement), m_lineIndex(lineIndex)
+    : Error(scriptMessage(cause, statement, lineIndex), cause.sqlCode(), cause.gdsCodes(), cause.sqlState(),
+            statement),
+      m_lineIndex(lineIndex)
 {
 }
 

@@ -57,11 +57,9 @@ class ScriptError : public Error
 {
 public:
     ScriptError(const Error &cause, const QString &statement, int lineIndex);
-    const QString &statement() const { return m_statement; }
     int lineIndex() const { return m_lineIndex; }
 
 private:
-    QString m_statement;
     int m_lineIndex;
 };
 

@@ -1123,8 +1123,7 @@ Param Statement::param(QAnyStringView name)
 {
     const int index = paramIndex(name);
     if (index < 0)
-        throw Error(QStringLiteral("The statement has no parameter \"%1\".\nStatement: %2")
-                        .arg(name.toString(), m_sql));
+        throw Error(QStringLiteral("The statement has no parameter \"%1\".").arg(name.toString()), m_sql);
     return Param(this, index);
 }
 
@@ -1251,8 +1250,7 @@ Field Statement::field(QAnyStringView name) const
 {
     const int index = fieldIndex(name);
     if (index < 0)
-        throw Error(
-            QStringLiteral("The statement has no field \"%1\".\nStatement: %2").arg(name.toString(), m_sql));
+        throw Error(QStringLiteral("The statement has no field \"%1\".").arg(name.toString()), m_sql);
     return Field(this, index);
 }
 

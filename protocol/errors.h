@@ -1,18 +1,15 @@
 #pragma once
-// Errors of the server protocol. Each carries the text that the program shows to
-// the user; what() gives the same text in UTF-8.
+// Errors of the server protocol, AppErrors whose message is the text that the
+// program shows to the user.
+
+#include "core/error.h"
 
 #include <QString>
-#include <stdexcept>
 
-class ProtocolError : public std::runtime_error
+class ProtocolError : public AppError
 {
 public:
-    explicit ProtocolError(const QString &text) : std::runtime_error(text.toStdString()), text_(text) {}
-    const QString &Text() const { return text_; }
-
-private:
-    QString text_;
+    using AppError::AppError;
 };
 
 // A socket-level failure: connect, read, write, time-out, peer closed while we

@@ -98,9 +98,9 @@ bool ServerSession::OpenSession()
         log(welcome.Message()->GetTEXT(), LogColor::White);
         reply = ExchangeMessage(login);
     } catch (const SocketError &e) {
-        log(QStringLiteral("CHYBA: ") + e.Text(), LogColor::Red);
+        log(QStringLiteral("CHYBA: ") + e.message(), LogColor::Red);
         connection_.Abort();
-        throw ConnectFailed(e.Text());
+        throw ConnectFailed(e.message());
     }
 
     if (reply->GetID() != 0) {

@@ -8,6 +8,7 @@
 #include "shell/splash.h"
 #include "shell/startup.h"
 #include "shell/windows.h"
+#include "store/transaction.h"
 #include "widgets/mdi.h"
 #include "widgets/messages.h"
 
@@ -573,7 +574,8 @@ void TMainForm::ButtonLoginClick()
     m_panels[2]->clear();
     bool logged = false;
     try {
-        logged = UserInfo.Login(IBSP_LOGIN, LabeledEditUser->text(), LabeledEditHeslo->text());
+        store::Transaction tr(IBDB);
+        logged = UserInfo.Login(tr, LabeledEditUser->text(), LabeledEditHeslo->text());
     } catch (const fb::Error &e) {
         ShowError(this, e.message());
         return;

@@ -7,7 +7,7 @@
 #include "fb/storedproc.h"
 #include "fb/transaction.h"
 #include "shell/commands.h"
-#include "shell/logininfo.h"
+#include "store/login.h"
 #include "sync/akce.h"
 
 #include <QMainWindow>
@@ -62,7 +62,6 @@ public:
     fb::Transaction IBTrDef{IBDB};
     fb::Statement IBQRTemp{IBTrDef};
     fb::StoredProc IBStoredProc{IBTrDef};
-    fb::StoredProc IBSP_LOGIN{IBTrDef, QStringLiteral("LOGIN")};
     TLoginUserInfo UserInfo;
     int FirstAktState = 0;
     TAkce Akce;

@@ -6,7 +6,6 @@
 
 #include <QApplication>
 
-#ifdef ORBELIN_HAVE_DB
 #include "db/upgrade.h"
 
 namespace
@@ -27,17 +26,10 @@ private:
     QWidget *m_parent;
 };
 } // namespace
-#endif
 
 bool UpgradeDatabaseWithQuestions(fb::Database &IBDB, fb::Transaction &IBTrDef, QWidget *parent)
 {
-#ifdef ORBELIN_HAVE_DB
     UpgradeBoxes boxes(parent);
     const db::UpgradeReport report = db::UpgradeDatabase(IBDB, IBTrDef, boxes);
     return report.result != db::UpgradeResult::Failed && IBDB.isConnected();
-#else
-    Q_UNUSED(IBTrDef);
-    Q_UNUSED(parent);
-    return IBDB.isConnected();
-#endif
 }

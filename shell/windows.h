@@ -7,14 +7,11 @@
 
 class TMainForm;
 
-// Opens (or brings forward) the user accounts window; nullptr when the
-// program has none.
+// Opens (or brings forward) the user accounts window.
 QWidget *ShowUsersWindow(TMainForm &main);
 // The update dates panel for the logged-in account, at (5, 5) of the work
-// area; nullptr when the program has none.
+// area.
 QWidget *CreateInfoPanel(TMainForm &main);
-// Refreshes the panel after an update.
-void RefreshInfoPanel(QWidget *panel);
 // The lookup dialog with the statement and the caption; true and the chosen
 // row's text when it was closed with OK.
 bool LookUp(TMainForm &main, const QString &sql, const QString &caption, QString &text);

@@ -1,59 +1,5 @@
 #include "sync/akce.h"
 
-const rmesg rmAktCeniku = {7, "Akt. ceníku"};
-const rmesg rmAktSortimentu = {10, "Akt. sortimentu"};
-const rmesg rmAktVerze = {12, "Akt. verze programu"};
-const rmesg rmAktRabatu = {16, "Akt. rabatů"};
-const rmesg rmAktObjPolozek = {17, "Akt. obj. položek"};
-const rmesg rmAktStatistik = {20, "Akt. statistik"};
-const rmesg rmAktUzivatele = {24, "Akt. uživatele"};
-const rmesg rmAktFaktur = {30, "Akt. faktur"};
-const rmesg rmOdeslaniObjednavky = {50, "Odeslání objednávky č.%d"};
-const rmesg rmPotvrzeniObjednavky = {51, "Potvrzení objednávky č.%d"};
-
-QString RmesgText(const rmesg &m)
-{
-    return QString::fromUtf8(m.TEXT);
-}
-
-QString RmesgText(const rmesg &m, int orderId)
-{
-    return QString::fromUtf8(m.TEXT).replace(QStringLiteral("%d"), QString::number(orderId));
-}
-
-AkceIcon AkceKindIcon(int kind)
-{
-    switch (kind) {
-    case akCenik:
-    case akSortiment:
-    case akVerze:
-    case akRabaty:
-    case akNoveRabaty:
-    case akObjPolozky:
-    case akStatistiky:
-    case akUzivatel:
-    case akFaktury:
-        return AkceIcon::Update;
-    case akOdeslaniObj:
-    case akPotvrzeniObj:
-        return AkceIcon::Order;
-    default:
-        return AkceIcon::None;
-    }
-}
-
-bool AkceKindHasHandler(int kind)
-{
-    switch (kind) {
-    case akSetDate1:
-    case akSetDate2:
-    case akSetDate3:
-        return true;
-    default:
-        return AkceKindIcon(kind) != AkceIcon::None;
-    }
-}
-
 QStringList MessageParamLines(TIMessage &message)
 {
     QStringList out;

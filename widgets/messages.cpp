@@ -1,5 +1,7 @@
 #include "widgets/messages.h"
 
+#include "core/error.h"
+
 #include <QApplication>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -83,4 +85,9 @@ bool AskYesNo(QWidget *parent, const QString &text)
 bool AskText(QWidget *parent, const QString &caption, const QString &prompt, QString &text)
 {
     return CurrentMessageHandler().askText(parent, caption, prompt, text);
+}
+
+void ShowException(QWidget *parent, const std::exception &e)
+{
+    ShowError(parent, ErrorMessage(e));
 }

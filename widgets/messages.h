@@ -8,6 +8,7 @@
 // the scripted answers.
 
 #include <QString>
+#include <exception>
 
 class QWidget;
 
@@ -36,6 +37,10 @@ void ShowWarning(QWidget *parent, const QString &text);
 void ShowError(QWidget *parent, const QString &text);
 // Confirmation with Yes and No; true for Yes.
 bool AskYesNo(QWidget *parent, const QString &text);
+// The one way a window shows a failure: an error box with the exception's text
+// for the user (AppError::message(), else what()); a UserRefusal is shown the
+// same way. The detail stays out of the box.
+void ShowException(QWidget *parent, const std::exception &e);
 bool AskText(QWidget *parent, const QString &caption, const QString &prompt, QString &text);
 
 // Installs a handler for the lifetime of the object and restores the previous one.

@@ -2,6 +2,8 @@
 // the AKTUALIZACE rows and the procedures around them.
 
 #include "db/localusers.h"
+#include "store/login.h"
+#include "store/transaction.h"
 #include "tests/db/dbtestsupport.h"
 
 namespace
@@ -16,23 +18,21 @@ protected:
         QString luJmeno, ruJmeno;
         double procento = 0;
     };
+    // Through the program's own login: the procedure LOGIN and the mapping of its outputs.
     LoginResult login(const QString &user, const QString &password)
     {
-        fb::StoredProc sp(*tr, QStringLiteral("LOGIN"));
-        sp.param("LOGIN").setText(user);
-        sp.param("HESLO").setText(password);
-        sp.execute();
+        TLoginUserInfo info;
+        store::Transaction own(database);
         LoginResult r;
-        r.loged = sp.field("LOGED").toInt();
-        r.ruId = sp.field("RU_ID").toInt();
-        r.luId = sp.field("LU_ID").toInt();
-        r.luJmeno = sp.field("LU_JMENO").toString();
-        r.ruJmeno = sp.field("RU_JMENO").toString();
-        r.procento = sp.field("PROCENTO").toDouble();
-        r.op = sp.field("OP").toInt();
-        r.minExpir = sp.field("MIN_EXPIR").toInt();
-        r.neevidovat = sp.field("NEEVIDOVAT").toInt();
-        tr->commit();
+        r.loged = info.Login(own, user, password) ? 1 : 0;
+        r.ruId = info.RU_ID;
+        r.luId = info.LU_ID;
+        r.luJmeno = info.LU_JMENO;
+        r.ruJmeno = info.RU_JMENO;
+        r.procento = info.PROCENTO;
+        r.op = info.OP;
+        r.minExpir = info.MIN_EXPIR;
+        r.neevidovat = info.NEEVIDOVAT ? 1 : 0;
         return r;
     }
     QString storedHash(int id)

@@ -2,6 +2,7 @@
 // program writes them, prepared and run against the schema: a missing column,
 // a wrong type or an ambiguous name shows here, not later in a window.
 
+#include "store/statements.h"
 #include "tests/db/dbtestsupport.h"
 
 #include <QDate>
@@ -250,39 +251,6 @@ QList<Query> windowQueries()
         {"ordered items", L({"select Z.nazev, E.*",
                              "from   EVID_POL E JOIN ZBOZI Z on z.kod_zbo=e.kod_zbo and user_remote_id=:idur",
                              "/*filtr_start*/", "/*filtr_end*/", "order by  Z.nazev"})},
-        {"update dates", L({"select * from GET_DATUMY(:ru_id)"})},
-        {"points", L({"select VIP_FREE from USER_REMOTE", "where id=:ru_id"})},
-        // Start-up, login, main window, accounts window.
-        {"default account", L({"SELECT * from user_remote where vychozi=1"})},
-        {"logged account", L({"SELECT * from user_remote where id=1"})},
-        {"user list", L({"select id kdo,login popis from user_local order by login"})},
-        {"unfinished orders",
-         L({"select count(*) pocet from objednavka where dokonceno=0 and user_remote_id=1 "})},
-        {"orders to send", L({"select id from objednavka where dokonceno=0"})},
-        {"orders at supplier",
-         L({"select count(*) pocet from objednavka where dokonceno=0 and el_n>0 and user_remote_id=1 "})},
-        {"accounts", L({"select * from USER_REMOTE", "order by login"})},
-        {"account insert",
-         L({"insert into USER_REMOTE (HESLO, ID, LOGIN, ONLINE_URL, REMOTE_PORT, REMOTE_SERVER) "
-            "values (:HESLO, :ID, :LOGIN, :ONLINE_URL, :REMOTE_PORT, :REMOTE_SERVER)"})},
-        {"account update",
-         L({"update USER_REMOTE set HESLO = :HESLO, LOGIN = :LOGIN, ONLINE_URL = :ONLINE_URL, "
-            "REMOTE_PORT = :REMOTE_PORT, REMOTE_SERVER = :REMOTE_SERVER where ID = :OLD_ID"})},
-        {"account refresh",
-         L({"select ID, LOGIN, HESLO, FIRST_AKT, OP, NAZEV, MESTO, ULICE, PSC, TEL1, EMAIL, REMOTE_SERVER, "
-            "REMOTE_PORT, "
-            "VYCHOZI, VIP_IN, VIP_OUT, VIP_CHANGE, VIP_FREE, ONLINE_URL from USER_REMOTE where ID = :ID"})},
-        {"local users",
-         L({"select * from USER_LOCAL", "where REMOTE_USER_ID = :ID_REMOTE", "order by login"})},
-        {"local user insert",
-         L({"insert into USER_LOCAL (ID, LOGIN, HESLO, REMOTE_USER_ID, JMENO, PROCENTO, MIN_EXPIR, "
-            "NEEVIDOVAT) values (:ID, :LOGIN, :HESLO, :REMOTE_USER_ID, :JMENO, :PROCENTO, "
-            ":MIN_EXPIR, :NEEVIDOVAT)"})},
-        {"local user refresh",
-         L({"select ID, LOGIN, HESLO, REMOTE_USER_ID, JMENO, PROCENTO, MIN_EXPIR, NEEVIDOVAT "
-            "from USER_LOCAL where ID = :ID"})},
-        {"generators",
-         L({"select gen_id(GEN_USER_REMOTE_ID, 0), gen_id(GEN_USER_LOCAL_ID, 0) from rdb$database"})},
         // Update handlers' own statements.
         {"catalogue flags", L({"UPDATE ZBOZI SET ZMENENO=0 WHERE ZMENENO=1"})},
         {"offline leftovers", L({"SELECT KOD_ZBO FROM ZBOZI WHERE ZMENENO=0"})},
@@ -324,7 +292,10 @@ void setSample(fb::Param p)
         break;
     default:
         // New rows get a key of their own; every other number refers to the sample rows.
-        p.setInt(p.name().compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0 ? 4242 : 1);
+        p.setInt(p.name().compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0 ||
+                         p.name().compare(QLatin1String("OLD_ID"), Qt::CaseInsensitive) == 0
+                     ? 4242
+                     : 1);
         break;
     }
 }
@@ -387,6 +358,10 @@ TEST_P(DbQueries, WindowAndHandlerStatementsRunAgainstTheSchema)
 {
     sampleData();
     for (const Query &q : windowQueries()) {
+        const QString error = run(q.lines.join(QLatin1Char('\n')));
+        EXPECT_TRUE(error.isEmpty()) << q.where << ":\n" << error.toStdString();
+    }
+    for (const store::NamedSql &q : store::ProgramStatements()) {
         const QString error = run(q.lines.join(QLatin1Char('\n')));
         EXPECT_TRUE(error.isEmpty()) << q.where << ":\n" << error.toStdString();
     }

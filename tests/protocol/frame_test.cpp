@@ -183,7 +183,7 @@ TEST(Frame, LengthOverTheBoundIsRefusedBeforeReadingTheArchive)
         m.Receive(p.conn);
         FAIL() << "no error";
     } catch (const FrameError &e) {
-        EXPECT_TRUE(e.Text().contains(QStringLiteral("1001"))) << e.what();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("1001"))) << e.what();
     }
     // The default bound refuses an absurd length at once.
     RawPeer q;
@@ -203,7 +203,7 @@ TEST(Frame, PeerClosingWhileWeWaitForTheArchiveIsTheSocketError)
     } catch (const ConnectionClosedError &) {
         FAIL() << "the write error text is for writes only";
     } catch (const SocketError &e) {
-        EXPECT_FALSE(e.Text().isEmpty());
+        EXPECT_FALSE(e.message().isEmpty());
     }
 }
 
@@ -223,7 +223,7 @@ TEST(Frame, PeerGoneBeforeWeWriteIsConnectionClosed)
         }
         FAIL() << "no error";
     } catch (const ConnectionClosedError &e) {
-        EXPECT_EQ(e.Text(), QStringLiteral("Spojení bylo přerušeno."));
+        EXPECT_EQ(e.message(), QStringLiteral("Spojení bylo přerušeno."));
     }
     EXPECT_FALSE(p.conn.Connected());
 }

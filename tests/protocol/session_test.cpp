@@ -272,7 +272,7 @@ TEST_F(SessionTest, RefusedLoginClosesAndRaisesTheServerText)
             session->OpenSession();
             FAIL() << "no error";
         } catch (const ServerRefusal &e) {
-            EXPECT_EQ(e.Text(), QStringLiteral("Došlo k chybě!\r") + c.refusal);
+            EXPECT_EQ(e.message(), QStringLiteral("Došlo k chybě!\r") + c.refusal);
         }
         EXPECT_FALSE(session->Connected());
         ASSERT_FALSE(rec.log.isEmpty());
@@ -362,7 +362,7 @@ TEST_F(SessionTest, ServerClosingWhileWeSendIsConnectionClosed)
         session->RequestDataWithDocument(order, big);
         FAIL() << "no error";
     } catch (const ConnectionClosedError &e) {
-        EXPECT_EQ(e.Text(), QStringLiteral("Spojení bylo přerušeno."));
+        EXPECT_EQ(e.message(), QStringLiteral("Spojení bylo přerušeno."));
     }
     EXPECT_FALSE(session->Connected());
     session->CloseSession(); // must not throw
@@ -379,7 +379,7 @@ TEST_F(SessionTest, ServerClosingMidFrameIsTheSocketError)
     } catch (const ConnectionClosedError &) {
         FAIL() << "closing while we read is the socket's error, not the write error";
     } catch (const SocketError &e) {
-        EXPECT_FALSE(e.Text().isEmpty());
+        EXPECT_FALSE(e.message().isEmpty());
     }
     session->CloseSession();
 }
@@ -448,7 +448,7 @@ TEST_F(SessionTest, ConnectionRefusedIsConnectFailed)
         session->OpenSession();
         FAIL() << "no error";
     } catch (const ConnectFailed &e) {
-        EXPECT_TRUE(e.Text().startsWith(QStringLiteral("Nelze navázat spojení.\n\r"))) << e.what();
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Nelze navázat spojení.\n\r"))) << e.what();
     }
     ASSERT_EQ(rec.log.size(), 1);
     EXPECT_TRUE(rec.log.first().text.startsWith(QStringLiteral("CHYBA: ")));

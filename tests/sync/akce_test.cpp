@@ -1,3 +1,4 @@
+#include "core/identity.h"
 #include "sync/akce.h"
 
 #include <gtest/gtest.h>
@@ -94,4 +95,47 @@ TEST(Akce, QueuedMessagesCarryTheirParameterLines)
     SetParameter(*m.Message(), QStringLiteral("datum"), QStringLiteral("null"));
     EXPECT_EQ(MessageParamLines(m),
               (QStringList{QStringLiteral("datum=null"), QStringLiteral("datum_kat=null")}));
+}
+
+TEST(Akce, KindTableBuildsEachRequestFromItsTopicsDates)
+{
+    // The last dates as the store gives them: quoted, or null for a topic never updated.
+    const LastDateSource dates = [](UpdateTopic t) {
+        return t == UpdateTopic::Statistics ? QStringLiteral("null")
+                                            : QStringLiteral("'0%1.01.2026'").arg(TopicId(t));
+    };
+    struct Row {
+        const rmesg &kind;
+        QStringList params;
+    };
+    const Row rows[] = {
+        {rmAktSortimentu, {QStringLiteral("datum='01.01.2026'"), QStringLiteral("datum_kat='07.01.2026'")}},
+        {rmAktStatistik, {QStringLiteral("datum=null")}},
+        {rmAktFaktur, {QStringLiteral("datum='04.01.2026'")}},
+        {rmAktCeniku, {}},
+        {rmAktRabatu, {}},
+        {rmAktUzivatele, {}},
+        {rmAktVerze, {QStringLiteral("version=%1").arg(ProgramVersionNumber())}},
+        {rmOdeslaniObjednavky, {QStringLiteral("obj_id=12")}},
+    };
+    for (const Row &r : rows)
+        EXPECT_EQ(KindRequestParams(r.kind, dates, 12), r.params) << r.kind.ID;
+}
+
+TEST(Akce, KindsAreFoundByNumberOrCommandLineName)
+{
+    EXPECT_EQ(FindActionKind(10), &rmAktSortimentu);
+    EXPECT_EQ(FindActionKind(QStringLiteral("sortiment")), &rmAktSortimentu);
+    EXPECT_EQ(FindActionKind(QStringLiteral("30")), &rmAktFaktur);
+    EXPECT_EQ(FindActionKind(QStringLiteral("Sortiment")), nullptr);
+    EXPECT_EQ(FindActionKind(99), nullptr);
+    // Numbers are unique and in order; every kind with a caption is queued by a command.
+    int last = 0;
+    for (const rmesg *k : ActionKinds()) {
+        EXPECT_GT(k->ID, last);
+        last = k->ID;
+    }
+    // The system operations are asked at the start of every run, never queued.
+    EXPECT_FALSE(AkceKindHasHandler(akRemoteSql));
+    EXPECT_EQ(AkceKindIcon(akRemoteSql), AkceIcon::None);
 }

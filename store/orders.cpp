@@ -1,0 +1,61 @@
+#include "store/orders.h"
+
+#include "fb/statement.h"
+#include "fb/transaction.h"
+#include "store/statements.h"
+#include "store/transaction.h"
+
+namespace store
+{
+namespace
+{
+const QString kUnfinished =
+    QStringLiteral("select count(*) pocet from objednavka where dokonceno=0 and user_remote_id=:ru_id ");
+const QString kAtSupplier = QStringLiteral(
+    "select count(*) pocet from objednavka where dokonceno=0 and el_n>0 and user_remote_id=:ru_id ");
+const QString kToSend = QStringLiteral("select id from objednavka where dokonceno=0");
+
+int countFor(Transaction &tr, const QString &sql, int ruId)
+{
+    fb::TransactionGuard guard(tr.native());
+    fb::Statement q(tr.native(), sql);
+    q.param("ru_id").setInt(ruId);
+    q.execute();
+    const int pocet = q.fetch() ? q.field("POCET").toInt() : 0;
+    q.close();
+    guard.commit();
+    return pocet;
+}
+} // namespace
+
+QList<NamedSql> orderStatements()
+{
+    return {{"unfinished orders", {kUnfinished}},
+            {"orders at supplier", {kAtSupplier}},
+            {"orders to send", {kToSend}}};
+}
+
+int countUnfinishedOrders(Transaction &tr, int ruId)
+{
+    return countFor(tr, kUnfinished, ruId);
+}
+
+int countOrdersAtSupplier(Transaction &tr, int ruId)
+{
+    return countFor(tr, kAtSupplier, ruId);
+}
+
+QList<int> unfinishedOrderIds(Transaction &tr)
+{
+    fb::TransactionGuard guard(tr.native());
+    fb::Statement q(tr.native(), kToSend);
+    q.execute();
+    QList<int> ids;
+    while (q.fetch())
+        ids << q.field("ID").toInt();
+    q.close();
+    guard.commit();
+    return ids;
+}
+
+} // namespace store
