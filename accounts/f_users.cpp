@@ -1,11 +1,12 @@
 #include "accounts/f_users.h"
 
-#include "fb/database.h"
-#include "fb/error.h"
-#include "fb/transaction.h"
+#include "core/error.h"
+#include "store/accounts.h"
+#include "store/transaction.h"
 #include "widgets/calcedit.h"
 #include "widgets/datagrid.h"
 #include "widgets/datasetactions.h"
+#include "widgets/datasetsetup.h"
 #include "widgets/fieldbinder.h"
 #include "widgets/mdi.h"
 #include "widgets/messages.h"
@@ -50,53 +51,20 @@ TFUsers::TFUsers(fb::Database &db, QWidget *parent) : QWidget(parent)
     setProperty("helpContext", HelpContext);
     setWindowState(Qt::WindowMaximized);
 
-    IBT = std::make_unique<fb::Transaction>(db, QStringList{QStringLiteral("read_committed"),
-                                                            QStringLiteral("rec_version"),
-                                                            QStringLiteral("nowait")});
+    IBT = std::make_unique<store::Transaction>(db);
 
-    IBDS_remote = new QueryModel(*IBT, this);
+    IBDS_remote = new QueryModel(IBT->native(), this);
     IBDS_remote->setObjectName(QStringLiteral("IBDS_remote"));
-    IBDS_remote->setSql(
-        QStringList{QStringLiteral("select * from USER_REMOTE"), QStringLiteral("order by login")});
-    IBDS_remote->setKeyField(QStringLiteral("ID"));
-    IBDS_remote->setGenerator(QStringLiteral("ID"), QStringLiteral("GEN_USER_REMOTE_ID"));
-    IBDS_remote->setEditStatements({
-        QStringLiteral("insert into USER_REMOTE (HESLO, ID, LOGIN, ONLINE_URL, REMOTE_PORT, REMOTE_SERVER)\n"
-                       "values (:HESLO, :ID, :LOGIN, :ONLINE_URL, :REMOTE_PORT, :REMOTE_SERVER)"),
-        QStringLiteral(
-            "update USER_REMOTE set HESLO = :HESLO, ID = :ID, LOGIN = :LOGIN, ONLINE_URL = :ONLINE_URL,\n"
-            "REMOTE_PORT = :REMOTE_PORT, REMOTE_SERVER = :REMOTE_SERVER where ID = :OLD_ID"),
-        QStringLiteral("delete from USER_REMOTE where ID = :OLD_ID"),
-        QStringLiteral(
-            "select ID, LOGIN, HESLO, FIRST_AKT, OP, NAZEV, MESTO, ULICE, PSC, TEL1, EMAIL,\n"
-            "REMOTE_SERVER, REMOTE_PORT, VYCHOZI, VIP_IN, VIP_OUT, VIP_CHANGE, VIP_FREE, ONLINE_URL\n"
-            "from USER_REMOTE where ID = :ID"),
-    });
+    SetDataset(*IBDS_remote, store::remoteAccountsDataset());
     IBDS_remote->setFieldLabel(QStringLiteral("LOGIN"), QStringLiteral("Login"));
 
-    IBDS_local = new QueryModel(*IBT, this);
+    IBDS_local = new QueryModel(IBT->native(), this);
     IBDS_local->setObjectName(QStringLiteral("IBDS_local"));
-    IBDS_local->setSql(QStringList{QStringLiteral("select * from USER_LOCAL"),
-                                   QStringLiteral("where REMOTE_USER_ID = :ID_REMOTE"),
-                                   QStringLiteral("order by login")});
-    IBDS_local->setKeyField(QStringLiteral("ID"));
-    IBDS_local->setGenerator(QStringLiteral("ID"), QStringLiteral("GEN_USER_LOCAL_ID"));
+    SetDataset(*IBDS_local, store::localUsersDataset());
     // The stored password (a hash) never comes to this side; a typed password
     // is written as it is and the database's trigger replaces it by its hash;
     // without a typed one the column keeps its value.
     IBDS_local->setWriteOnlyField(QStringLiteral("HESLO"));
-    IBDS_local->setEditStatements({
-        QStringLiteral(
-            "insert into USER_LOCAL (ID, LOGIN, HESLO, REMOTE_USER_ID, JMENO, PROCENTO, MIN_EXPIR, "
-            "NEEVIDOVAT)\n"
-            "values (:ID, :LOGIN, :HESLO, :REMOTE_USER_ID, :JMENO, :PROCENTO, :MIN_EXPIR, :NEEVIDOVAT)"),
-        QStringLiteral("update USER_LOCAL set ID = :ID, LOGIN = :LOGIN, HESLO = coalesce(:HESLO, HESLO),\n"
-                       "REMOTE_USER_ID = :REMOTE_USER_ID, JMENO = :JMENO, PROCENTO = :PROCENTO,\n"
-                       "MIN_EXPIR = :MIN_EXPIR, NEEVIDOVAT = :NEEVIDOVAT where ID = :OLD_ID"),
-        QStringLiteral("delete from USER_LOCAL where ID = :OLD_ID"),
-        QStringLiteral("select ID, LOGIN, HESLO, REMOTE_USER_ID, JMENO, PROCENTO, MIN_EXPIR, NEEVIDOVAT\n"
-                       "from USER_LOCAL where ID = :ID"),
-    });
     IBDS_local->setFieldLabel(QStringLiteral("LOGIN"), QStringLiteral("Login"));
 
     IBDS_remote->beforeInsert = [this](QueryModel &) { return IBDS_remoteBeforeInsert(); };
@@ -293,8 +261,8 @@ void TFUsers::FormCreate()
 {
     try {
         IBDS_remote->open();
-    } catch (const fb::Error &e) {
-        ShowError(this, e.message());
+    } catch (const std::exception &e) {
+        ShowException(this, e);
     }
     DS_remoteDataChange();
 }
@@ -307,8 +275,8 @@ void TFUsers::DS_remoteDataChange()
     try {
         if (IBDS_local->isEditing())
             IBDS_local->post();
-    } catch (const fb::Error &e) {
-        ShowError(this, e.message());
+    } catch (const std::exception &e) {
+        ShowException(this, e);
         IBDS_local->cancel();
     }
     m_localForRemote = id;
@@ -318,8 +286,8 @@ void TFUsers::DS_remoteDataChange()
             IBDS_local->reopen();
         else
             IBDS_local->open();
-    } catch (const fb::Error &e) {
-        ShowError(this, e.message());
+    } catch (const std::exception &e) {
+        ShowException(this, e);
     }
 }
 
@@ -349,7 +317,7 @@ void TFUsers::IBDS_remoteAfterPost()
 bool TFUsers::IBDS_remoteBeforeDelete()
 {
     if (IBDS_remote->currentValue(QStringLiteral("VYCHOZI")).toInt() == 1)
-        throw fb::Error(DefaultUserMessage);
+        throw UserRefusal(DefaultUserMessage);
     return true;
 }
 
@@ -368,8 +336,8 @@ void TFUsers::IBDS_remoteAfterTransactionEnd()
         IBDS_remote->reopen();
         m_localForRemote = QVariant();
         DS_remoteDataChange();
-    } catch (const fb::Error &e) {
-        ShowError(this, e.message());
+    } catch (const std::exception &e) {
+        ShowException(this, e);
     }
 }
 
@@ -399,7 +367,7 @@ void TFUsers::IBDS_localAfterPost()
 bool TFUsers::IBDS_localBeforeDelete()
 {
     if (IBDS_local->currentValue(QStringLiteral("ID")).toInt() == 1)
-        throw fb::Error(DefaultUserMessage);
+        throw UserRefusal(DefaultUserMessage);
     return true;
 }
 
@@ -416,8 +384,8 @@ bool TFUsers::PostPending()
         if (IBDS_remote->isEditing())
             IBDS_remote->post();
         return true;
-    } catch (const fb::Error &e) {
-        ShowError(this, e.message());
+    } catch (const std::exception &e) {
+        ShowException(this, e);
         return false;
     }
 }

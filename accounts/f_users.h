@@ -22,8 +22,11 @@
 namespace fb
 {
 class Database;
-class Transaction;
 } // namespace fb
+namespace store
+{
+class Transaction;
+} // namespace store
 
 class QueryModel;
 class CalcEdit;
@@ -50,7 +53,7 @@ public:
 
     // The window's parts, named as the window designer names them (tests and
     // the shell reach them here).
-    std::unique_ptr<fb::Transaction> IBT;
+    std::unique_ptr<store::Transaction> IBT;
     QueryModel *IBDS_remote = nullptr;
     QueryModel *IBDS_local = nullptr;
     DataGrid *DBGridRemote = nullptr;

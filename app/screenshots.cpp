@@ -7,7 +7,7 @@
 // Message boxes are printed, not shown, and questions answered with Yes.
 
 #include "core/identity.h"
-#include "fb/statement.h"
+#include "fb/transaction.h"
 #include "shell/icons.h"
 #include "shell/mainform.h"
 #include "widgets/messages.h"
@@ -80,18 +80,20 @@ int main(int argc, char **argv)
 
     // Some dates and points, so that the panel has something to tell.
     try {
-        for (int topic : {1, 7, 2, 5, 3, 4, 6})
+        for (UpdateTopic topic : {UpdateTopic::Catalogue, UpdateTopic::Categories,
+                                  UpdateTopic::PurchasePrices, UpdateTopic::Discounts,
+                                  UpdateTopic::Statistics, UpdateTopic::Invoices, UpdateTopic::OrderedItems})
             form.GetLastUpdateDate(topic, true);
-        form.IBTrDef.executeImmediate(QStringLiteral(
+        fb::Transaction tr(form.session().database());
+        tr.executeImmediate(QStringLiteral(
             "update aktualizace set datum_local='now' where id_cis_akt in (1,7,2) and id_ur=1"));
-        form.IBTrDef.executeImmediate(QStringLiteral(
+        tr.executeImmediate(QStringLiteral(
             "update aktualizace set datum_local='10.03.2009 08:15:00' where id_cis_akt=4 and id_ur=1"));
-        form.IBTrDef.executeImmediate(
+        tr.executeImmediate(
             QStringLiteral("update user_remote set vip_in=1250, vip_out=300, vip_change=0 where vychozi=1"));
-        form.IBTrDef.commit();
-    } catch (const fb::Error &e) {
-        form.IBTrDef.rollback();
-        std::fprintf(stderr, "sample data: %s\n", qPrintable(e.message()));
+        tr.commit();
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "sample data: %s\n", e.what());
     }
 
     form.resize(1180, 740);
@@ -102,7 +104,7 @@ int main(int argc, char **argv)
     form.LabeledEditUser->setText(args[2]);
     form.LabeledEditHeslo->setText(password);
     form.ButtonLoginClick();
-    if (!form.UserInfo.Logged) {
+    if (!form.session().UserInfo.Logged) {
         std::fprintf(stderr, "login as %s failed\n", qPrintable(args[2]));
         return 1;
     }
@@ -123,6 +125,6 @@ int main(int argc, char **argv)
     // Leave without the closing question.
     form.CloseAllMDIChildren();
     form.ShowInfoPanel(false);
-    form.IBDB.detach();
+    form.session().detach();
     return 0;
 }

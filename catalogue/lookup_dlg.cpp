@@ -1,6 +1,6 @@
 #include "catalogue/lookup_dlg.h"
 
-#include "fb/transaction.h"
+#include "store/transaction.h"
 #include "widgets/datagrid.h"
 #include "widgets/finderedit.h"
 #include "widgets/querymodel.h"
@@ -11,10 +11,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TLookUpDlg::TLookUpDlg(fb::Transaction &tr, QWidget *parent) : QDialog(parent)
+TLookUpDlg::TLookUpDlg(store::Transaction &tr, QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("LookUpDlg"));
-    IBQ = new QueryModel(tr, this);
+    IBQ = new QueryModel(tr.native(), this);
     IBQ->setObjectName(QStringLiteral("IBQ"));
 
     DBGrid1 = new DataGrid(QStringLiteral("DBGrid1"), this);

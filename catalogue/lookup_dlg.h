@@ -4,8 +4,8 @@
 // Typing in the search box "Rychlé hledání:" moves to the first row whose POPIS
 // starts with the text, ignoring case.
 //
-//     TLookUpDlg dlg(IBTrDef, this);             // the main window's default transaction
-//     dlg.Prepare(sql, caption);                 // fb::Error when the query fails
+//     TLookUpDlg dlg(tr, this);                  // the caller's own transaction
+//     dlg.Prepare(sql, caption);                 // an AppError when the query fails
 //     dlg.Position(currentKey);                  // optional
 //     dlg.exec();
 //     QVariant key = dlg.Key(); QString text = dlg.Text();  // however it was closed
@@ -18,10 +18,10 @@
 #include <QDialog>
 #include <QVariant>
 
-namespace fb
+namespace store
 {
 class Transaction;
-} // namespace fb
+} // namespace store
 
 class QueryModel;
 class DataGrid;
@@ -33,7 +33,7 @@ class TLookUpDlg : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TLookUpDlg(fb::Transaction &tr, QWidget *parent = nullptr);
+    explicit TLookUpDlg(store::Transaction &tr, QWidget *parent = nullptr);
     ~TLookUpDlg() override;
 
     void Prepare(const QString &sql, const QString &caption);

@@ -1,9 +1,8 @@
 #include "overviews/d_datumy.h"
 
-#include "fb/database.h"
-#include "fb/error.h"
-#include "fb/statement.h"
-#include "fb/transaction.h"
+#include "core/error.h"
+#include "store/transaction.h"
+#include "store/updatedates.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>
@@ -34,9 +33,7 @@ TDDatumy::TDDatumy(fb::Database &db, int ruId, const ImageList &images, QWidget 
 {
     setObjectName(QStringLiteral("DDatumy"));
     setWindowTitle(QStringLiteral("Informace"));
-    m_tr = std::make_unique<fb::Transaction>(db, QStringList{QStringLiteral("read_committed"),
-                                                             QStringLiteral("rec_version"),
-                                                             QStringLiteral("nowait")});
+    m_tr = std::make_unique<store::Transaction>(db);
 
     Title = new QLabel(QStringLiteral("  Informace"), this);
     Title->setAutoFillBackground(true);
@@ -103,34 +100,20 @@ void TDDatumy::Refresh()
 {
     ListView1->clear();
     try {
-        fb::TransactionGuard guard(*m_tr);
-        fb::Statement IBQ(*m_tr, QStringLiteral("select * from GET_DATUMY(:ru_id)"));
-        fb::Statement IBQ_VIP(*m_tr, QStringLiteral("select VIP_FREE from USER_REMOTE\nwhere id=:ru_id"));
-        IBQ.param("ru_id").setInt(m_ruId);
-        IBQ_VIP.param("ru_id").setInt(m_ruId);
-        IBQ.execute();
-        IBQ_VIP.execute();
+        const store::UpdateDatesPanel panel = store::readUpdateDatesPanel(*m_tr, m_ruId);
         const QIcon dateIcon = m_images ? m_images(DateIcon) : QIcon();
-        while (IBQ.fetch()) {
-            const fb::Field datum = IBQ.field("DATUM");
-            const QString when = datum.isNull()
-                                     ? QStringLiteral("není")
-                                     : datum.toDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm"));
-            auto *item = new QTreeWidgetItem(ListView1, {IBQ.field("TEXT").toString(), when});
+        for (const store::UpdateDateRow &row : panel.rows) {
+            const QString when = row.datum.isValid() ? row.datum.toString(QStringLiteral("dd.MM.yyyy hh:mm"))
+                                                     : QStringLiteral("není");
+            auto *item = new QTreeWidgetItem(ListView1, {row.text, when});
             item->setIcon(0, dateIcon);
         }
-        QVariant vip;
-        if (IBQ_VIP.fetch())
-            vip = IBQ_VIP.value(0);
-        auto *points =
-            new QTreeWidgetItem(ListView1, {QStringLiteral("Zůstatek na bodovém účtě"), VipText(vip)});
+        auto *points = new QTreeWidgetItem(
+            ListView1, {QStringLiteral("Zůstatek na bodovém účtě"), VipText(panel.vipFree)});
         points->setIcon(0, m_images ? m_images(PointsIcon) : QIcon());
-        IBQ.close();
-        IBQ_VIP.close();
-        guard.commit();
-    } catch (const fb::Error &e) {
+    } catch (const std::exception &e) {
         ListView1->clear();
-        new QTreeWidgetItem(ListView1, {e.message().section(QLatin1Char('\n'), 0, 0), QString()});
+        new QTreeWidgetItem(ListView1, {ErrorMessage(e).section(QLatin1Char('\n'), 0, 0), QString()});
     }
     const int height = ListView1->topLevelItemCount() * RowHeight + 16;
     setFixedHeight(height);

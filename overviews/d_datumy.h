@@ -24,8 +24,11 @@
 namespace fb
 {
 class Database;
-class Transaction;
 } // namespace fb
+namespace store
+{
+class Transaction;
+} // namespace store
 
 class QLabel;
 class QMdiArea;
@@ -60,7 +63,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    std::unique_ptr<fb::Transaction> m_tr;
+    std::unique_ptr<store::Transaction> m_tr;
     int m_ruId;
     ImageList m_images;
 };

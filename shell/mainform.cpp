@@ -8,7 +8,9 @@
 #include "shell/splash.h"
 #include "shell/startup.h"
 #include "shell/windows.h"
+#include "store/orders.h"
 #include "store/transaction.h"
+#include "store/updatedates.h"
 #include "widgets/mdi.h"
 #include "widgets/messages.h"
 
@@ -96,13 +98,13 @@ TMainForm::~TMainForm()
 void TMainForm::FormCreate(const QStringList &arguments)
 {
     // 1. State and the user record.
-    FirstAktState = 0;
-    UserInfo = TLoginUserInfo();
+    m_session.FirstAktState = FirstRunState::None;
+    m_session.UserInfo = TLoginUserInfo();
     ShowInfoPanel(false);
     // 2. The background tile.
     m_mdi->SetTile(BackgroundTile());
     // 3. Hints go to status panel 0 (event()), help to the help file (keyPressEvent).
-    // 4. The action queue is a member (Akce).
+    // 4. The action queue is the session's (Akce).
     // 5. Caption and application title.
     setWindowTitle(GetProductTitle());
     QApplication::setApplicationDisplayName(GetProductTitle());
@@ -126,8 +128,8 @@ void TMainForm::FormCreate(const QStringList &arguments)
         fbdbPath = IniValue(QStringLiteral("SETUP"), QStringLiteral("FBDBPath")).toString();
     }
     // 9. Start from a closed connection.
-    if (IBDB.isConnected())
-        IBDB.detach();
+    if (m_session.isConnected())
+        m_session.detach();
     // 10. The database name.
     const auto resolved = ResolveDatabaseName(arguments, fbdbPath, localFb);
     if (!resolved)
@@ -136,9 +138,9 @@ void TMainForm::FormCreate(const QStringList &arguments)
     // 11. Connect.
     SplashInfo(QStringLiteral("Konektuji se k databázi..."));
     try {
-        IBDB.attach(m_databaseName, GetDatabaseCredentials());
+        m_session.attach(m_databaseName);
     } catch (const std::exception &e) {
-        ShowError(this, fb::Error(QString::fromUtf8(e.what())).message());
+        ShowException(this, e);
         return;
     }
     // 12. The schema.
@@ -148,14 +150,13 @@ void TMainForm::FormCreate(const QStringList &arguments)
     // 13. The default account.
     try {
         ReadDefaultAccount();
-    } catch (const fb::Error &e) {
-        IBTrDef.rollback();
-        ShowError(this, e.message());
-        IBDB.detach();
+    } catch (const std::exception &e) {
+        ShowException(this, e);
+        m_session.detach();
         return;
     }
     // 14. The login panel, unless this is the first run.
-    PanelLogin->setVisible(FirstAktState == 0);
+    PanelLogin->setVisible(m_session.FirstAktState == FirstRunState::None);
     // 15. Where other programs find the order import table.
     RegisterExportPath();
     m_commands->UpdateAll();
@@ -164,28 +165,18 @@ void TMainForm::FormCreate(const QStringList &arguments)
 bool TMainForm::UpgradeSchema()
 {
     QString error;
-    const bool ok = UpgradeDatabaseWithQuestions(IBDB, IBTrDef, this);
-    if (!ok && IBDB.isConnected())
-        IBDB.detach();
-    return ok && IBDB.isConnected();
+    const bool ok = UpgradeDatabaseWithQuestions(m_session, this);
+    if (!ok && m_session.isConnected())
+        m_session.detach();
+    return ok && m_session.isConnected();
 }
 
 void TMainForm::ReadDefaultAccount()
 {
-    fb::TransactionGuard guard(IBTrDef);
-    IBQRTemp.prepare(QStringLiteral("SELECT * from user_remote where vychozi=1"));
-    IBQRTemp.execute();
-    int firstAkt = 0;
-    int id = 0;
-    if (IBQRTemp.fetch()) {
-        firstAkt = IBQRTemp.field("FIRST_AKT").toInt();
-        id = IBQRTemp.field("ID").toInt();
-    }
-    IBQRTemp.close();
-    guard.commit();
-    if (firstAkt == 0)
-        FirstAktState = 1;
-    UserInfo.RU_ID = id;
+    const store::DefaultAccount account = store::readDefaultAccount(m_tr);
+    if (!account.firstAktDone)
+        m_session.FirstAktState = FirstRunState::FirstRun;
+    m_session.UserInfo.RU_ID = account.id;
 }
 
 void TMainForm::CreateCommands()
@@ -199,8 +190,8 @@ void TMainForm::CreateCommands()
 CommandState TMainForm::CurrentCommandState() const
 {
     CommandState s;
-    s.logged = UserInfo.Logged;
-    s.firstAktState = FirstAktState;
+    s.logged = m_session.UserInfo.Logged;
+    s.firstAktState = static_cast<int>(m_session.FirstAktState);
     // The update dates panel is a passive part of the frame, not a window to arrange.
     for (QMdiSubWindow *sub : m_mdi->subWindowList())
         if (!InfoPanel || sub->widget() != InfoPanel.data())
@@ -488,7 +479,7 @@ void TMainForm::FormShow()
 {
     if (PanelLogin->isVisible())
         LabeledEditHeslo->setFocus();
-    if (FirstAktState == 1) {
+    if (m_session.FirstAktState == FirstRunState::FirstRun) {
         ShowInfo(this, QStringLiteral("Vítejte v prvním spuštění programu.\rJe potřeba nastavit uživatele a "
                                       "provést povinnou aktualizaci uživatele."));
         ExecuteCommand(QStringLiteral("ActionAUI"));
@@ -509,7 +500,7 @@ void TMainForm::keyPressEvent(QKeyEvent *e)
 
 void TMainForm::closeEvent(QCloseEvent *e)
 {
-    if (m_closing || !IBDB.isConnected()) {
+    if (m_closing || !m_session.isConnected()) {
         e->accept();
         return;
     }
@@ -523,7 +514,7 @@ void TMainForm::closeEvent(QCloseEvent *e)
 
 void TMainForm::Shutdown()
 {
-    if (!m_closing && IBDB.isConnected())
+    if (!m_closing && m_session.isConnected())
         FormClose();
     m_closing = true;
     close();
@@ -534,9 +525,8 @@ bool TMainForm::FormCloseQuery()
     bool atSupplier = false;
     try {
         atSupplier = HasOrderAtSupplier();
-    } catch (const fb::Error &e) {
-        IBTrDef.rollback();
-        ShowError(this, e.message());
+    } catch (const std::exception &e) {
+        ShowException(this, e);
         return false;
     }
     if (atSupplier) {
@@ -563,7 +553,7 @@ void TMainForm::FormClose()
     for (QMdiSubWindow *sub : m_mdi->subWindowList())
         delete sub;
     QCoreApplication::processEvents();
-    IBDB.detach();
+    m_session.detach();
 }
 
 // ---------------------------------------------------------------------------
@@ -571,13 +561,13 @@ void TMainForm::FormClose()
 
 void TMainForm::ButtonLoginClick()
 {
+    TLoginUserInfo &UserInfo = m_session.UserInfo;
     m_panels[2]->clear();
     bool logged = false;
     try {
-        store::Transaction tr(IBDB);
-        logged = UserInfo.Login(tr, LabeledEditUser->text(), LabeledEditHeslo->text());
-    } catch (const fb::Error &e) {
-        ShowError(this, e.message());
+        logged = UserInfo.Login(m_tr, LabeledEditUser->text(), LabeledEditHeslo->text());
+    } catch (const std::exception &e) {
+        ShowException(this, e);
         return;
     }
     if (logged) {
@@ -591,16 +581,11 @@ void TMainForm::ButtonLoginClick()
     ShowInfoPanel(UserInfo.Logged);
     if (UserInfo.Logged) {
         try {
-            fb::TransactionGuard guard(IBTrDef);
-            IBQRTemp.prepare(QStringLiteral("SELECT * from user_remote where id=:id"));
-            IBQRTemp.param("id").setInt(UserInfo.RU_ID);
-            IBQRTemp.execute();
-            const int firstAkt = IBQRTemp.fetch() ? IBQRTemp.field("FIRST_AKT").toInt() : 0;
-            IBQRTemp.close();
-            guard.commit();
-            FirstAktState = firstAkt != 0 ? 0 : 2;
-        } catch (const fb::Error &e) {
-            ShowError(this, e.message());
+            m_session.FirstAktState = store::accountFirstAktDone(m_tr, UserInfo.RU_ID)
+                                          ? FirstRunState::None
+                                          : FirstRunState::AccountNotUpdated;
+        } catch (const std::exception &e) {
+            ShowException(this, e);
             return;
         }
     }
@@ -609,7 +594,7 @@ void TMainForm::ButtonLoginClick()
         settings->setValue(QLatin1String(kUserKey), LabeledEditUser->text());
     }
     m_commands->UpdateAll();
-    if (FirstAktState == 2) {
+    if (m_session.FirstAktState == FirstRunState::AccountNotUpdated) {
         ShowInfo(this,
                  QStringLiteral("Vzdálený uživatel ješte nebyl aktualizován.\rJe potřeba provést povinnou "
                                 "aktualizaci uživatele."));
@@ -621,8 +606,8 @@ void TMainForm::ButtonLoginClick()
 void TMainForm::LogoutExecute()
 {
     CloseAllMDIChildren();
-    UserInfo.Clear();
-    FirstAktState = 0;
+    m_session.UserInfo.Clear();
+    m_session.FirstAktState = FirstRunState::None;
     ShowInfoPanel(false);
     LabeledEditHeslo->clear();
     m_panels[2]->clear();
@@ -635,8 +620,7 @@ void TMainForm::LogoutExecute()
 void TMainForm::ActionUserSelExecute()
 {
     QString login;
-    if (LookUp(*this, QStringLiteral("select id kdo,login popis from user_local order by login"),
-               QStringLiteral("Vyberte uživatele"), login))
+    if (LookUp(*this, store::localUserLookupSql(), QStringLiteral("Vyberte uživatele"), login))
         LabeledEditUser->setText(login);
 }
 
@@ -672,28 +656,9 @@ QWidget *TMainForm::UsersWindow() const
 // ---------------------------------------------------------------------------
 // Operations for other windows
 
-QString TMainForm::GetLastUpdateDate(int Topic, bool Quoted)
+QString TMainForm::GetLastUpdateDate(UpdateTopic Topic, bool Quoted)
 {
-    fb::TransactionGuard guard(IBStoredProc.transaction());
-    if (IBStoredProc.procName().compare(QLatin1String("GET_AKTUALIZACE_ID"), Qt::CaseInsensitive) != 0)
-        IBStoredProc.setProcName(QStringLiteral("GET_AKTUALIZACE_ID"));
-    IBStoredProc.param("ID_UR").setInt(UserInfo.RU_ID);
-    IBStoredProc.param("ID_CIS_AKT").setInt(Topic);
-    IBStoredProc.execute();
-    const fb::Field datum = IBStoredProc.field("DATUM_REMOTE");
-    const QString out = datum.isNull() ? QStringLiteral("null") : ExchangeDateTimeToText(datum.toDateTime());
-    guard.commit();
-    if (out == QLatin1String("null") || !Quoted)
-        return out;
-    return QStringLiteral("'%1'").arg(out);
-}
-
-fb::StoredProc &TMainForm::ExecStoredProc(const QString &Name)
-{
-    IBStoredProc.setProcName(Name);
-    IBStoredProc.prepare();
-    IBStoredProc.execute();
-    return IBStoredProc;
+    return store::lastUpdateDate(m_tr, m_session.UserInfo.RU_ID, Topic, Quoted);
 }
 
 void TMainForm::SetStatusText(const QString &Text)
@@ -715,15 +680,7 @@ void TMainForm::RunTransfer()
 
 bool TMainForm::HasOrderAtSupplier()
 {
-    fb::TransactionGuard guard(IBTrDef);
-    IBQRTemp.prepare(QStringLiteral(
-        "select count(*) pocet from objednavka where dokonceno=0 and el_n>0 and user_remote_id=:ru_id "));
-    IBQRTemp.param("ru_id").setInt(UserInfo.RU_ID);
-    IBQRTemp.execute();
-    const int pocet = IBQRTemp.fetch() ? IBQRTemp.field("POCET").toInt() : 0;
-    IBQRTemp.close();
-    guard.commit();
-    return pocet > 0;
+    return store::countOrdersAtSupplier(m_tr, m_session.UserInfo.RU_ID) > 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -733,12 +690,8 @@ void TMainForm::Guarded(const std::function<void()> &work)
 {
     try {
         work();
-    } catch (const fb::Error &e) {
-        IBTrDef.rollback();
-        ShowError(this, e.message());
     } catch (const std::exception &e) {
-        IBTrDef.rollback();
-        ShowError(this, QString::fromUtf8(e.what()));
+        ShowException(this, e);
     }
 }
 
@@ -750,19 +703,20 @@ void TMainForm::NotAvailableYet(const QString &caption, bool window)
         ShowInfo(this, QStringLiteral("Funkce „%1“ zatím není k dispozici.").arg(caption));
 }
 
-void TMainForm::Queue(const rmesg &kind, const QStringList &params)
+void TMainForm::Queue(const rmesg &kind)
 {
-    Akce.Add(kind.ID, params, RmesgText(kind));
+    const QStringList params =
+        KindRequestParams(kind, [this](UpdateTopic topic) { return GetLastUpdateDate(topic, true); });
+    m_session.Akce.Add(kind.ID, params, RmesgText(kind));
 }
 
 void TMainForm::ActionAExecute()
 {
     Guarded([this] {
-        Queue(rmAktSortimentu, {QStringLiteral("datum=") + GetLastUpdateDate(1, true),
-                                QStringLiteral("datum_kat=") + GetLastUpdateDate(7, true)});
+        Queue(rmAktSortimentu);
         Queue(rmAktRabatu);
         Queue(rmAktObjPolozek);
-        Queue(rmAktFaktur, {QStringLiteral("datum=") + GetLastUpdateDate(4, true)});
+        Queue(rmAktFaktur);
         RunTransfer();
     });
 }
@@ -770,8 +724,7 @@ void TMainForm::ActionAExecute()
 void TMainForm::ActionBaseExecute()
 {
     Guarded([this] {
-        Queue(rmAktSortimentu, {QStringLiteral("datum=") + GetLastUpdateDate(1, true),
-                                QStringLiteral("datum_kat=") + GetLastUpdateDate(7, true)});
+        Queue(rmAktSortimentu);
         RunTransfer();
     });
 }
@@ -779,8 +732,7 @@ void TMainForm::ActionBaseExecute()
 void TMainForm::ActionCenikAktExecute()
 {
     Guarded([this] {
-        Queue(rmAktSortimentu, {QStringLiteral("datum=") + GetLastUpdateDate(1, true),
-                                QStringLiteral("datum_kat=") + GetLastUpdateDate(7, true)});
+        Queue(rmAktSortimentu);
         Queue(rmAktCeniku);
         RunTransfer();
     });
@@ -789,7 +741,7 @@ void TMainForm::ActionCenikAktExecute()
 void TMainForm::ActionAktStatsExecute()
 {
     Guarded([this] {
-        Queue(rmAktStatistik, {QStringLiteral("datum=") + GetLastUpdateDate(3, true)});
+        Queue(rmAktStatistik);
         RunTransfer();
     });
 }
@@ -797,7 +749,7 @@ void TMainForm::ActionAktStatsExecute()
 void TMainForm::ActionFakturyExecute()
 {
     Guarded([this] {
-        Queue(rmAktFaktur, {QStringLiteral("datum=") + GetLastUpdateDate(4, true)});
+        Queue(rmAktFaktur);
         RunTransfer();
     });
 }
@@ -831,7 +783,7 @@ void TMainForm::ActionAktAllExecute()
 void TMainForm::ActionAktPrgExecute()
 {
     Guarded([this] {
-        Queue(rmAktVerze, {QStringLiteral("version=%1").arg(ProgramVersionNumber())});
+        Queue(rmAktVerze);
         RunTransfer();
     });
 }
@@ -843,22 +795,14 @@ void TMainForm::ActionSendAllObjExecute()
         return;
     }
     Guarded([this] {
-        fb::TransactionGuard guard(IBTrDef);
-        IBQRTemp.prepare(QStringLiteral("select id from objednavka where dokonceno=0"));
-        IBQRTemp.execute();
-        QList<int> ids;
-        while (IBQRTemp.fetch())
-            ids << IBQRTemp.field("ID").toInt();
-        IBQRTemp.close();
-        guard.commit();
+        const QList<int> ids = store::unfinishedOrderIds(m_tr);
         if (ids.isEmpty()) {
             ShowInfo(this, QStringLiteral("Nemáte žádné neodeslané objednávky."));
             return;
         }
         for (int id : ids) {
-            const QString param = QStringLiteral("obj_id=%1").arg(id);
-            Akce.Add(rmOdeslaniObjednavky.ID, {param}, RmesgText(rmOdeslaniObjednavky, id));
-            Akce.Add(rmPotvrzeniObjednavky.ID, {param}, RmesgText(rmPotvrzeniObjednavky, id));
+            for (const rmesg *kind : {&rmOdeslaniObjednavky, &rmPotvrzeniObjednavky})
+                m_session.Akce.Add(kind->ID, KindRequestParams(*kind, {}, id), RmesgText(*kind, id));
         }
         ExecuteCommand(QStringLiteral("Transfer"));
     });
@@ -866,8 +810,8 @@ void TMainForm::ActionSendAllObjExecute()
 
 void TMainForm::TransferExecute()
 {
-    AktWindow =
-        ShowMDIForm<TFAktPlaceholder>(m_mdi, QString(), true, [this] { return new TFAktPlaceholder(Akce); });
+    AktWindow = ShowMDIForm<TFAktPlaceholder>(m_mdi, QString(), true,
+                                              [this] { return new TFAktPlaceholder(m_session.Akce); });
     if (QMdiSubWindow *sub = MdiSubWindowOf(AktWindow))
         sub->setWindowIcon(AktWindow->windowIcon());
 }
@@ -880,14 +824,7 @@ void TMainForm::UsersExecute()
 void TMainForm::OpenObjZboExecute()
 {
     Guarded([this] {
-        fb::TransactionGuard guard(IBTrDef);
-        IBQRTemp.prepare(QStringLiteral(
-            "select count(*) pocet from objednavka where dokonceno=0 and user_remote_id=:ru_id "));
-        IBQRTemp.param("ru_id").setInt(UserInfo.RU_ID);
-        IBQRTemp.execute();
-        const int pocet = IBQRTemp.fetch() ? IBQRTemp.field("POCET").toInt() : 0;
-        IBQRTemp.close();
-        guard.commit();
+        const int pocet = store::countUnfinishedOrders(m_tr, m_session.UserInfo.RU_ID);
         if (pocet >= 1 &&
             AskYesNo(this, QStringLiteral("Existuje rozpracovaná objednávka.\rChcete si vybrat ze "
                                           "seznamu objednávek[ANO] nebo pokračovat v nové[NE]?"))) {

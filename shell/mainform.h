@@ -1,14 +1,12 @@
 #pragma once
-// The main window: the MDI frame of every working window, owner of the one
-// database connection, the logged-in user record and the action queue.
+// The main window: the MDI frame of every working window, owner of the session
+// (the one database connection, the logged-in user record, the account-update
+// state and the action queue) that it hands to the windows it opens.
 
-#include "fb/database.h"
-#include "fb/statement.h"
-#include "fb/storedproc.h"
-#include "fb/transaction.h"
 #include "shell/commands.h"
-#include "store/login.h"
-#include "sync/akce.h"
+#include "store/transaction.h"
+#include "store/updatetopics.h"
+#include "sync/session.h"
 
 #include <QMainWindow>
 #include <QMdiArea>
@@ -51,20 +49,14 @@ public:
     explicit TMainForm(const QStringList &arguments, QWidget *parent = nullptr);
     ~TMainForm() override;
 
-    bool IsConnected() const { return IBDB.isConnected(); }
+    bool IsConnected() const { return m_session.isConnected(); }
     // Closes the program without the close query (the session ends, a
     // termination signal): child windows, settings and the connection as on
     // an ordinary close.
     void Shutdown();
 
-    // Members other windows use.
-    fb::Database IBDB;
-    fb::Transaction IBTrDef{IBDB};
-    fb::Statement IBQRTemp{IBTrDef};
-    fb::StoredProc IBStoredProc{IBTrDef};
-    TLoginUserInfo UserInfo;
-    int FirstAktState = 0;
-    TAkce Akce;
+    // What the windows share; each of them opens its own transactions on it.
+    Session &session() { return m_session; }
 
     TMdiClient *MdiArea() const { return m_mdi; }
     TCommandList *CommandList() const { return m_commands; }
@@ -73,10 +65,9 @@ public:
     bool ExecuteCommand(const QString &name) { return m_commands->Execute(name); }
     CommandState CurrentCommandState() const;
 
-    // The topic's last remote update date: 'dd.mm.yyyy hh:nn:ss' (quoted) or null.
-    QString GetLastUpdateDate(int Topic, bool Quoted);
-    // Runs the procedure by name on IBStoredProc and returns it for its outputs.
-    fb::StoredProc &ExecStoredProc(const QString &Name);
+    // The topic's last remote update date of the logged-in account:
+    // 'dd.mm.yyyy hh:nn:ss' (quoted) or null.
+    QString GetLastUpdateDate(UpdateTopic Topic, bool Quoted);
     // Status panel 1.
     void SetStatusText(const QString &Text);
     QString StatusPanelText(int panel) const;
@@ -98,7 +89,6 @@ public:
 
     // The open single windows (null when closed).
     QPointer<QWidget> AktWindow;      // the update window
-    QPointer<QWidget> ZboziWindow;    // the goods list
     QPointer<QWidget> ObjZboziWindow; // the order editor
     QPointer<QWidget> InfoPanel;      // the update dates panel
     QWidget *UsersWindow() const;
@@ -128,8 +118,8 @@ private:
     void ShowHelp(int context);
     void HelpAboutExecute();
 
-    // Runs a command's work; a database or other error is shown with its own
-    // text, the default transaction is rolled back and the command stops.
+    // Runs a command's work; an error is shown with its own text and the
+    // command stops (the work's own transaction has been rolled back).
     void Guarded(const std::function<void()> &work);
     // For the commands whose window (or function) a later part of the program brings.
     void NotAvailableYet(const QString &caption, bool window = true);
@@ -138,7 +128,9 @@ private:
     void TileSubWindows(Qt::Orientation direction);
 
     // Queuing.
-    void Queue(const rmesg &kind, const QStringList &params = {});
+    // Queues the kind with the parameters its request takes (the last dates
+    // of its topics, the program version).
+    void Queue(const rmesg &kind);
     void ActionAExecute();
     void ActionBaseExecute();
     void ActionCenikAktExecute();
@@ -156,6 +148,9 @@ private:
     void ActionUserSelExecute();
     void ConnectCommands();
 
+    Session m_session;
+    // The main window's own transaction for its questions to the database.
+    store::Transaction m_tr{m_session.database()};
     TCommandList *m_commands = nullptr;
     TMdiClient *m_mdi = nullptr;
     QLabel *m_panels[3] = {nullptr, nullptr, nullptr};

@@ -1,12 +1,10 @@
 #include "shell/schema.h"
 
-#include "fb/database.h"
-#include "fb/transaction.h"
+#include "store/schema.h"
+#include "sync/session.h"
 #include "widgets/messages.h"
 
 #include <QApplication>
-
-#include "db/upgrade.h"
 
 namespace
 {
@@ -27,9 +25,9 @@ private:
 };
 } // namespace
 
-bool UpgradeDatabaseWithQuestions(fb::Database &IBDB, fb::Transaction &IBTrDef, QWidget *parent)
+bool UpgradeDatabaseWithQuestions(Session &session, QWidget *parent)
 {
     UpgradeBoxes boxes(parent);
-    const db::UpgradeReport report = db::UpgradeDatabase(IBDB, IBTrDef, boxes);
-    return report.result != db::UpgradeResult::Failed && IBDB.isConnected();
+    const db::UpgradeReport report = store::upgradeDatabase(session.database(), boxes);
+    return report.result != db::UpgradeResult::Failed && session.isConnected();
 }

@@ -7,32 +7,33 @@
 
 #include "accounts/f_users.h"
 #include "catalogue/lookup_dlg.h"
-#include "fb/error.h"
 #include "overviews/d_datumy.h"
+#include "store/transaction.h"
 
 QWidget *ShowUsersWindow(TMainForm &main)
 {
-    return ShowMDIForm<TFUsers>(main.MdiArea(), QString(), true, [&main] { return new TFUsers(main.IBDB); });
+    return ShowMDIForm<TFUsers>(main.MdiArea(), QString(), true,
+                                [&main] { return new TFUsers(main.session().database()); });
 }
 
 QWidget *CreateInfoPanel(TMainForm &main)
 {
-    return TDDatumy::CreateIn(main.MdiArea(), main.IBDB, main.UserInfo.RU_ID, &ImageList16);
+    return TDDatumy::CreateIn(main.MdiArea(), main.session().database(), main.session().UserInfo.RU_ID,
+                              &ImageList16);
 }
 
 bool LookUp(TMainForm &main, const QString &sql, const QString &caption, QString &text)
 {
-    TLookUpDlg dlg(main.IBTrDef, &main);
+    store::Transaction tr(main.session().database());
+    TLookUpDlg dlg(tr, &main);
     try {
         dlg.Prepare(sql, caption);
-    } catch (const fb::Error &e) {
-        main.IBTrDef.rollback();
-        ShowError(&main, e.message());
-        return false;
+    } catch (const std::exception &e) {
+        ShowException(&main, e);
+        return false; // the dialog's transaction is rolled back with it
     }
     const bool ok = dlg.exec() == QDialog::Accepted;
     if (ok)
         text = dlg.Text();
-    main.IBTrDef.commit();
     return ok;
 }

@@ -1,6 +1,7 @@
 // The lookup dialog over a real query: incremental search, keys, position,
 // and what it hands back however it is closed.
 #include "catalogue/lookup_dlg.h"
+#include "store/transaction.h"
 #include "tests/widgets/guidb.h"
 #include "tests/widgets/guitest.h"
 
@@ -34,7 +35,7 @@ protected:
                   QStringLiteral("insert into LK values (3, 'Bez')"),
                   QStringLiteral("insert into LK values (4, 'Čára')"),
                   QStringLiteral("insert into LK values (5, 'Delta')")});
-        tr = std::make_unique<fb::Transaction>(db->db);
+        tr = std::make_unique<store::Transaction>(db->db);
         dlg = std::make_unique<TLookUpDlg>(*tr);
         tester = std::make_unique<QAbstractItemModelTester>(
             dlg->IBQ, QAbstractItemModelTester::FailureReportingMode::Fatal);
@@ -52,7 +53,7 @@ protected:
     }
 
     std::unique_ptr<guitest::TestDb> db;
-    std::unique_ptr<fb::Transaction> tr;
+    std::unique_ptr<store::Transaction> tr;
     std::unique_ptr<TLookUpDlg> dlg;
     std::unique_ptr<QAbstractItemModelTester> tester;
 };

@@ -34,7 +34,7 @@ TEST_P(StartUp, FromEachSourceOfTheName)
     EXPECT_EQ(form->DatabaseName(),
               mode == DbMode::Server ? QStringLiteral("localhost:") + programDb() : programDb());
     EXPECT_GT(queryInt(QStringLiteral("select max(ver) from versions")), 0);
-    EXPECT_EQ(form->UserInfo.RU_ID, 1);
+    EXPECT_EQ(form->session().UserInfo.RU_ID, 1);
     form.reset();
 
     // FBDBPath, unchanged, wins over the default file.
@@ -111,14 +111,15 @@ TEST_P(StartUp, FirstRunWelcomesAndOpensTheAccountsWindow)
     createDb(programDb());
     start();
     ASSERT_TRUE(form->IsConnected());
-    EXPECT_EQ(form->FirstAktState, 1) << "the default account has never been updated";
+    EXPECT_EQ(form->session().FirstAktState, FirstRunState(1))
+        << "the default account has never been updated";
     EXPECT_FALSE(form->PanelLogin->isVisibleTo(form.get()));
     form->show();
     ASSERT_FALSE(boxes.messages.isEmpty());
     EXPECT_EQ(boxes.messages[0].text,
               QStringLiteral("Vítejte v prvním spuštění programu.\rJe potřeba nastavit "
                              "uživatele a provést povinnou aktualizaci uživatele."));
-    EXPECT_EQ(form->Akce.Kinds(), QList<int>{24});
+    EXPECT_EQ(form->session().Akce.Kinds(), QList<int>{24});
     ASSERT_TRUE(form->AktWindow);
     QStringList titles;
     for (QMdiSubWindow *sub : form->MdiArea()->subWindowList(QMdiArea::CreationOrder))
@@ -177,14 +178,14 @@ TEST_P(Session, WrongThenRightLoginAndLogout)
 {
     startReady();
     ASSERT_TRUE(form->IsConnected());
-    EXPECT_EQ(form->FirstAktState, 0);
+    EXPECT_EQ(form->session().FirstAktState, FirstRunState(0));
     EXPECT_TRUE(form->PanelLogin->isVisibleTo(form.get()));
     form->show();
     EXPECT_TRUE(boxes.messages.isEmpty());
 
     login(QStringLiteral("jan"), QStringLiteral("spatne"));
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Špatný login!")});
-    EXPECT_FALSE(form->UserInfo.Logged);
+    EXPECT_FALSE(form->session().UserInfo.Logged);
     EXPECT_EQ(form->LabeledEditHeslo->selectedText(), QStringLiteral("spatne"));
     EXPECT_TRUE(form->PanelLogin->isVisible());
     EXPECT_FALSE(form->InfoPanel);
@@ -196,17 +197,17 @@ TEST_P(Session, WrongThenRightLoginAndLogout)
     boxes.messages.clear();
     login(QStringLiteral("jan"), QStringLiteral("tajne"));
     EXPECT_TRUE(boxes.messages.isEmpty()) << boxes.texts().join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(form->UserInfo.Logged);
-    EXPECT_EQ(form->UserInfo.LU_JMENO, QStringLiteral("Jan Novák"));
-    EXPECT_EQ(form->UserInfo.RU_ID, 1);
-    EXPECT_DOUBLE_EQ(form->UserInfo.PROCENTO, 5);
-    EXPECT_EQ(form->UserInfo.MIN_EXPIR, 60);
-    EXPECT_TRUE(form->UserInfo.NEEVIDOVAT);
+    EXPECT_TRUE(form->session().UserInfo.Logged);
+    EXPECT_EQ(form->session().UserInfo.LU_JMENO, QStringLiteral("Jan Novák"));
+    EXPECT_EQ(form->session().UserInfo.RU_ID, 1);
+    EXPECT_DOUBLE_EQ(form->session().UserInfo.PROCENTO, 5);
+    EXPECT_EQ(form->session().UserInfo.MIN_EXPIR, 60);
+    EXPECT_TRUE(form->session().UserInfo.NEEVIDOVAT);
     EXPECT_EQ(form->StatusPanelText(2), QStringLiteral("Jan Novák [Obchod U Lípy]"));
     EXPECT_FALSE(form->PanelLogin->isVisible());
     EXPECT_TRUE(form->InfoPanel) << "the update dates panel opens at login";
-    EXPECT_EQ(form->FirstAktState, 0);
-    EXPECT_TRUE(form->Akce.Kinds().isEmpty());
+    EXPECT_EQ(form->session().FirstAktState, FirstRunState(0));
+    EXPECT_TRUE(form->session().Akce.Kinds().isEmpty());
     form->CommandList()->UpdateAll();
     for (TCommand *c : form->CommandList()->Commands()) {
         if (c->Rule() == CommandRule::Main || c->Rule() == CommandRule::First ||
@@ -226,14 +227,14 @@ TEST_P(Session, WrongThenRightLoginAndLogout)
     form->ExecuteCommand(QStringLiteral("Transfer"));
     ASSERT_TRUE(form->AktWindow);
     form->ExecuteCommand(QStringLiteral("Logout"));
-    EXPECT_FALSE(form->UserInfo.Logged);
-    EXPECT_EQ(form->FirstAktState, 0);
+    EXPECT_FALSE(form->session().UserInfo.Logged);
+    EXPECT_EQ(form->session().FirstAktState, FirstRunState(0));
     EXPECT_TRUE(form->LabeledEditHeslo->text().isEmpty());
     EXPECT_TRUE(form->PanelLogin->isVisible());
     EXPECT_FALSE(form->InfoPanel);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(form->AktWindow) << "logout closes the child windows";
-    EXPECT_EQ(form->UserInfo.RU_ID, 1) << "the account id stays";
+    EXPECT_EQ(form->session().UserInfo.RU_ID, 1) << "the account id stays";
     form->CommandList()->UpdateAll();
     for (TCommand *c : form->CommandList()->Commands()) {
         if (c->Rule() != CommandRule::Always) {
@@ -253,12 +254,12 @@ TEST_P(Session, AccountNeverUpdatedMakesTheUserUpdateMandatory)
          QStringLiteral("insert into user_remote (id, login, heslo, first_akt, vychozi) values "
                         "(gen_id(gen_user_remote_id, 1), 'druhy', 'x', 1, 1)")});
     start();
-    ASSERT_EQ(form->FirstAktState, 0);
+    ASSERT_EQ(form->session().FirstAktState, FirstRunState(0));
     form->show();
     login(QStringLiteral("eva"), QStringLiteral("heslo1"));
-    ASSERT_TRUE(form->UserInfo.Logged);
-    EXPECT_EQ(form->UserInfo.RU_ID, 1);
-    EXPECT_EQ(form->FirstAktState, 2);
+    ASSERT_TRUE(form->session().UserInfo.Logged);
+    EXPECT_EQ(form->session().UserInfo.RU_ID, 1);
+    EXPECT_EQ(form->session().FirstAktState, FirstRunState(2));
     EXPECT_EQ(boxes.texts(),
               QStringList{QStringLiteral("Vzdálený uživatel ješte nebyl aktualizován.\rJe potřeba "
                                          "provést povinnou aktualizaci uživatele.")});
@@ -279,13 +280,13 @@ TEST_P(Session, AccountNeverUpdatedMakesTheUserUpdateMandatory)
     // State 4 (the first-run update has finished): nobody logged in, but the
     // first-run commands and the logout stay open.
     form->ExecuteCommand(QStringLiteral("Logout"));
-    form->FirstAktState = 4;
+    form->session().FirstAktState = FirstRunState::LogInAgain;
     form->CommandList()->UpdateAll();
     EXPECT_TRUE(form->Command(QStringLiteral("Transfer"))->isEnabled());
     EXPECT_TRUE(form->Command(QStringLiteral("Logout"))->isEnabled());
     EXPECT_FALSE(form->Command(QStringLiteral("ActionA"))->isEnabled());
     form->ExecuteCommand(QStringLiteral("Logout"));
-    EXPECT_EQ(form->FirstAktState, 0);
+    EXPECT_EQ(form->session().FirstAktState, FirstRunState(0));
     EXPECT_TRUE(form->PanelLogin->isVisible());
     EXPECT_EQ(queuedTexts(), QStringList{QStringLiteral("Akt. uživatele")}) << "logout keeps the queue";
 }
@@ -299,8 +300,8 @@ TEST_P(Session, DatabaseErrorDuringLoginKeepsTheState)
     ASSERT_EQ(boxes.messages.size(), 1);
     EXPECT_EQ(boxes.messages[0].kind, MessageKind::Error);
     EXPECT_FALSE(boxes.messages[0].text.isEmpty());
-    EXPECT_FALSE(form->UserInfo.Logged);
-    EXPECT_EQ(form->FirstAktState, 0);
+    EXPECT_FALSE(form->session().UserInfo.Logged);
+    EXPECT_EQ(form->session().FirstAktState, FirstRunState(0));
     EXPECT_TRUE(form->PanelLogin->isVisible());
 }
 
@@ -346,14 +347,14 @@ protected:
         startReady();
         form->show();
         login(QStringLiteral("jan"), QStringLiteral("tajne"));
-        ASSERT_TRUE(form->UserInfo.Logged);
+        ASSERT_TRUE(form->session().UserInfo.Logged);
     }
 };
 
 TEST_P(Queuing, UpdateAllQueuesSevenRequestsInOrder)
 {
     ASSERT_TRUE(form->ExecuteCommand(QStringLiteral("ActionAktAll")));
-    EXPECT_EQ(form->Akce.Kinds(), (QList<int>{10, 16, 17, 30, 7, 20, 24}));
+    EXPECT_EQ(form->session().Akce.Kinds(), (QList<int>{10, 16, 17, 30, 7, 20, 24}));
     EXPECT_EQ(queuedTexts(), (QStringList{QStringLiteral("Akt. sortimentu"), QStringLiteral("Akt. rabatů"),
                                           QStringLiteral("Akt. obj. položek"), QStringLiteral("Akt. faktur"),
                                           QStringLiteral("Akt. ceníku"), QStringLiteral("Akt. statistik"),
@@ -379,8 +380,8 @@ TEST_P(Queuing, BaseTwiceQueuesOnceAndDatesAreQuoted)
     if (queryInt(QStringLiteral("select count(*) from aktualizace where id_ur=1 and id_cis_akt in (1,7)")) <
         2) {
         // The bookkeeping rows are made on first use: ask once, then date them.
-        form->GetLastUpdateDate(1, true);
-        form->GetLastUpdateDate(7, true);
+        form->GetLastUpdateDate(UpdateTopic::Catalogue, true);
+        form->GetLastUpdateDate(UpdateTopic::Categories, true);
         sql({QStringLiteral(
                  "update aktualizace set datum_remote='12.03.2009 14:05:00' where id_cis_akt=1 and "
                  "id_ur=1"),
@@ -390,14 +391,14 @@ TEST_P(Queuing, BaseTwiceQueuesOnceAndDatesAreQuoted)
     }
     form->ExecuteCommand(QStringLiteral("ActionBase"));
     form->ExecuteCommand(QStringLiteral("ActionBase"));
-    EXPECT_EQ(form->Akce.Kinds(), QList<int>{10});
+    EXPECT_EQ(form->session().Akce.Kinds(), QList<int>{10});
     EXPECT_EQ(params(0), (QStringList{QStringLiteral("datum='12.03.2009 14:05:00'"),
                                       QStringLiteral("datum_kat='01.02.2009'")}));
-    EXPECT_EQ(form->GetLastUpdateDate(1, false), QStringLiteral("12.03.2009 14:05:00"));
-    EXPECT_EQ(form->GetLastUpdateDate(3, true), QStringLiteral("null"));
+    EXPECT_EQ(form->GetLastUpdateDate(UpdateTopic::Catalogue, false), QStringLiteral("12.03.2009 14:05:00"));
+    EXPECT_EQ(form->GetLastUpdateDate(UpdateTopic::Statistics, true), QStringLiteral("null"));
 
     form->ExecuteCommand(QStringLiteral("ActionAktPrg"));
-    EXPECT_EQ(form->Akce.Items(1)->Message()->GetTEXT(), QStringLiteral("Akt. verze programu"));
+    EXPECT_EQ(form->session().Akce.Items(1)->Message()->GetTEXT(), QStringLiteral("Akt. verze programu"));
     EXPECT_EQ(params(1), QStringList{QStringLiteral("version=%1").arg(ProgramVersionNumber())});
 }
 
@@ -405,13 +406,13 @@ TEST_P(Queuing, SendAllOrdersQueuesSendAndConfirmPerOrder)
 {
     form->ExecuteCommand(QStringLiteral("ActionSendAllObj"));
     EXPECT_EQ(boxes.texts().last(), QStringLiteral("Nemáte žádné neodeslané objednávky."));
-    EXPECT_EQ(form->Akce.Count(), 0);
+    EXPECT_EQ(form->session().Akce.Count(), 0);
 
     sql({QStringLiteral("insert into objednavka (id, user_remote_id, dokonceno) values (5, 1, 0)"),
          QStringLiteral("insert into objednavka (id, user_remote_id, dokonceno) values (8, 1, 0)"),
          QStringLiteral("insert into objednavka (id, user_remote_id, dokonceno) values (9, 1, 1)")});
     form->ExecuteCommand(QStringLiteral("ActionSendAllObj"));
-    EXPECT_EQ(form->Akce.Kinds(), (QList<int>{50, 51, 50, 51}));
+    EXPECT_EQ(form->session().Akce.Kinds(), (QList<int>{50, 51, 50, 51}));
     EXPECT_EQ(
         queuedTexts(),
         (QStringList{QStringLiteral("Odeslání objednávky č.5"), QStringLiteral("Potvrzení objednávky č.5"),
@@ -423,11 +424,11 @@ TEST_P(Queuing, SendAllOrdersQueuesSendAndConfirmPerOrder)
     QWidget editor;
     form->ObjZboziWindow = &editor;
     boxes.messages.clear();
-    form->Akce.Clear();
+    form->session().Akce.Clear();
     form->ExecuteCommand(QStringLiteral("ActionSendAllObj"));
     EXPECT_EQ(boxes.texts(),
               QStringList{QStringLiteral("Je potřeba uzavřít okno s rozpracovanou objednávkou!")});
-    EXPECT_EQ(form->Akce.Count(), 0);
+    EXPECT_EQ(form->session().Akce.Count(), 0);
     form->ObjZboziWindow = nullptr;
 }
 

@@ -77,17 +77,19 @@ protected:
     // Runs statements on the main window's connection and commits.
     void sql(const QStringList &statements)
     {
+        fb::Transaction tr(form->session().database());
         for (const QString &s : statements)
-            form->IBTrDef.executeImmediate(s);
-        form->IBTrDef.commit();
+            tr.executeImmediate(s);
+        tr.commit();
     }
     int queryInt(const QString &text)
     {
-        fb::Statement st(form->IBTrDef, text);
+        fb::Transaction tr(form->session().database());
+        fb::Statement st(tr, text);
         st.execute();
         const int v = st.fetch() ? st.field(0).toInt() : -1;
         st.close();
-        form->IBTrDef.commit();
+        tr.commit();
         return v;
     }
     // A database with the schema, the default account updated once (FIRST_AKT 1)
@@ -110,12 +112,12 @@ protected:
         form->LabeledEditHeslo->setText(password);
         form->ButtonLoginClick();
     }
-    QStringList params(int index) const { return MessageParamLines(*form->Akce.Items(index)); }
+    QStringList params(int index) const { return MessageParamLines(*form->session().Akce.Items(index)); }
     QStringList queuedTexts() const
     {
         QStringList out;
-        for (int i = 0; i < form->Akce.Count(); ++i)
-            out << form->Akce.Items(i)->Message()->GetTEXT();
+        for (int i = 0; i < form->session().Akce.Count(); ++i)
+            out << form->session().Akce.Items(i)->Message()->GetTEXT();
         return out;
     }
 
