@@ -32,7 +32,38 @@ QList<NamedSql> orderStatements()
 {
     return {{"unfinished orders", {kUnfinished}},
             {"orders at supplier", {kAtSupplier}},
-            {"orders to send", {kToSend}}};
+            {"orders to send", {kToSend}},
+            {"order read", {orderReadSql(1)}},
+            {"order lines to send", {orderLinesToSendSql(1)}},
+            {"order cancellations", orderCancellationsSql(1)},
+            {"post delete", {orderPostDeleteSql(1)}},
+            {"deleted at supplier", {orderDeletedAtSupplierSql(1)}}};
+}
+
+QString orderReadSql(int orderId)
+{
+    return QStringLiteral("Select * from objednavka where id=%1").arg(orderId);
+}
+
+QString orderLinesToSendSql(int orderId)
+{
+    return QStringLiteral("Select * from obj_zbo_s_1(%1)").arg(orderId);
+}
+
+QStringList orderCancellationsSql(int orderId)
+{
+    return {QStringLiteral("Select ozr.id from obj_zbo_reply ozr join obj_zbo oz"),
+            QStringLiteral("on oz.id=ozr.obj_zbo_id and oz.obj_id=%1 and ozr.zrusit=1").arg(orderId)};
+}
+
+QString orderPostDeleteSql(int orderId)
+{
+    return QStringLiteral("execute procedure OBJ_ZBO_POST_DELETE(%1)").arg(orderId);
+}
+
+QString orderDeletedAtSupplierSql(int orderId)
+{
+    return QStringLiteral("execute procedure UPDATE_DELETED_OBJ(%1)").arg(orderId);
 }
 
 int countUnfinishedOrders(Transaction &tr, int ruId)

@@ -1,9 +1,11 @@
 #pragma once
 // Questions about the shop's orders that the main window asks: unfinished
 // orders of an account, orders already numbered by the supplier, the orders to
-// send.
+// send; and the statements of the send and confirmation handlers.
 
 #include <QList>
+#include <QString>
+#include <QStringList>
 
 namespace store
 {
@@ -15,5 +17,12 @@ int countUnfinishedOrders(Transaction &tr, int ruId);
 int countOrdersAtSupplier(Transaction &tr, int ruId);
 // The keys of every unfinished order, in the database's order.
 QList<int> unfinishedOrderIds(Transaction &tr);
+
+// Sending and confirming an order (the order's key in each):
+QString orderReadSql(int orderId);              // the order row
+QString orderLinesToSendSql(int orderId);       // its items as the supplier gets them
+QStringList orderCancellationsSql(int orderId); // batch rows marked for cancellation (ID)
+QString orderPostDeleteSql(int orderId);        // before a reply's batches are stored
+QString orderDeletedAtSupplierSql(int orderId); // the supplier no longer knows the order
 
 } // namespace store

@@ -7,7 +7,9 @@ QList<NamedSql> ProgramStatements()
 {
     QList<NamedSql> all;
     for (const auto &list :
-         {loginStatements(), accountStatements(), updateDateStatements(), orderStatements()})
+         {loginStatements(), accountStatements(), updateDateStatements(), orderStatements(),
+          catalogueStatements(), filterStatements(), orderEditorStatements(), invoiceStatements(),
+          statisticsStatements(), orderedItemStatements(), updateStatements(), offlineStatements()})
         all += list;
     return all;
 }

@@ -20,6 +20,14 @@ QList<NamedSql> loginStatements();
 QList<NamedSql> accountStatements();
 QList<NamedSql> updateDateStatements();
 QList<NamedSql> orderStatements();
+QList<NamedSql> catalogueStatements();
+QList<NamedSql> filterStatements();
+QList<NamedSql> orderEditorStatements();
+QList<NamedSql> invoiceStatements();
+QList<NamedSql> statisticsStatements();
+QList<NamedSql> orderedItemStatements();
+QList<NamedSql> updateStatements();
+QList<NamedSql> offlineStatements();
 
 QList<NamedSql> ProgramStatements();
 

@@ -4,6 +4,7 @@
 #include "db/localusers.h"
 #include "store/login.h"
 #include "store/transaction.h"
+#include "store/updates.h"
 #include "tests/db/dbtestsupport.h"
 
 namespace
@@ -248,16 +249,11 @@ TEST_P(DbAccounts, NewAccountGetsDefaultsAndBookkeepingRows)
         return v;
     };
     EXPECT_TRUE(remoteDate(50, 3).isNull());
-    exec({QStringLiteral(
-              "UPDATE AKTUALIZACE SET DATUM_LOCAL='now', DATUM_REMOTE='%1' WHERE ID_CIS_AKT=%2 and ID_UR=%3")
-              .arg(QStringLiteral("16.12.2026 09:15:00"))
-              .arg(3)
-              .arg(50)});
+    exec({store::topicDatesSql(UpdateTopic::Statistics, 50, QStringLiteral("16.12.2026 09:15:00"))});
     EXPECT_EQ(remoteDate(50, 3).toDateTime(), QDateTime(QDate(2026, 12, 16), QTime(9, 15)));
     EXPECT_TRUE(remoteDate(1, 3).isNull());
-    exec({QStringLiteral(
-              "UPDATE AKTUALIZACE SET DATUM_LOCAL='now', DATUM_REMOTE='%1' WHERE ID_CIS_AKT in (%2)")
-              .arg(QStringLiteral("01.02.2026"), QStringLiteral("1,7"))});
+    exec({store::topicsDatesSql({UpdateTopic::Catalogue, UpdateTopic::Categories},
+                                QStringLiteral("01.02.2026"))});
     EXPECT_EQ(remoteDate(1, 7).toDateTime(), QDateTime(QDate(2026, 2, 1), QTime(0, 0)));
     EXPECT_EQ(remoteDate(50, 1).toDateTime(), QDateTime(QDate(2026, 2, 1), QTime(0, 0)));
 

@@ -1,6 +1,7 @@
 // Catalogue, statistics, invoices, discounts and ordered items: the
 // procedures the update handlers call and the columns the database keeps.
 
+#include "store/updates.h"
 #include "tests/db/dbtestsupport.h"
 
 #include <QByteArray>
@@ -52,7 +53,7 @@ TEST_P(DbCatalogue, CardInsertThenUpdate)
 {
     card(10, QStringLiteral("Žluťoučký kůň 1kg"), 100.0, 21, 5, 1, QByteArray("\x89PNG-bytes", 10));
     tr->commit();
-    exec({QStringLiteral("UPDATE ZBOZI SET ZMENENO=0 WHERE ZMENENO=1"),
+    exec({store::clearChangedGoodsSql(),
           QStringLiteral("update zbozi set kod_dph_actual = 15, cena_dph_own = 99 where kod_zbo = 10")});
     EXPECT_EQ(count(QStringLiteral("select zmeneno from zbozi where kod_zbo = 10")), 0);
     EXPECT_EQ(scalar(QStringLiteral("select foto from zbozi where kod_zbo = 10")).toByteArray(),
@@ -91,15 +92,14 @@ TEST_P(DbCatalogue, StockRefreshZeroesGoodsMissingFromTheList)
         card(kod, QStringLiteral("G%1").arg(kod), 1.0, 21, 7);
     card(14, QStringLiteral("G14"), 1.0, 21, 0);
     tr->commit();
-    exec({QStringLiteral("UPDATE ZBOZI SET ZMENENO_VOLNO=0 WHERE ZMENENO_VOLNO=1")});
-    fb::Statement st(*tr,
-                     QStringLiteral("UPDATE ZBOZI SET VOLNO=:volno, ZMENENO_VOLNO=1 WHERE KOD_ZBO=:kod_zbo"));
+    exec({store::clearStockMarksSql()});
+    fb::Statement st(*tr, store::setStockSql());
     for (auto [kod, volno] : {std::pair{10, 3}, std::pair{11, 0}}) {
         st.param("volno").setInt(volno);
         st.param("kod_zbo").setInt(kod);
         st.execute();
     }
-    tr->executeImmediate(QStringLiteral("UPDATE ZBOZI SET VOLNO=0 WHERE ZMENENO_VOLNO=0 and VOLNO!=0"));
+    tr->executeImmediate(store::zeroUnlistedStockSql());
     tr->commit();
     fb::Statement q(*tr, QStringLiteral("select kod_zbo, volno, skladem from zbozi order by kod_zbo"));
     q.execute();
@@ -256,7 +256,7 @@ TEST_P(DbCatalogue, DiscountsFollowTheirActionsAndMarkTheGoods)
     for (int kod : {10, 11, 12})
         card(kod, QStringLiteral("G%1").arg(kod), 1.0, 21, 1);
     tr->commit();
-    exec({QStringLiteral("DELETE FROM R_RABAT")});
+    exec({store::clearDiscountActionsSql()});
     call(QStringLiteral("R_RABAT_I"),
          {5, QStringLiteral("Akce léto"), QDate(2026, 6, 1), QDate(2026, 8, 31), 12});
     call(QStringLiteral("R_ZA_I"), {51, 5, 10, 1.0});
@@ -281,7 +281,7 @@ TEST_P(DbCatalogue, DiscountsFollowTheirActionsAndMarkTheGoods)
 
     // A refresh deletes the actions: their counted and given goods go with them,
     // and the same ids can be inserted again.
-    exec({QStringLiteral("DELETE FROM R_RABAT"), QStringLiteral("DELETE FROM RABATY")});
+    exec({store::clearDiscountActionsSql(), store::clearDiscountsSql()});
     EXPECT_EQ(count(QStringLiteral("select count(*) from r_za")), 0);
     EXPECT_EQ(count(QStringLiteral("select count(*) from r_co")), 0);
     EXPECT_EQ(maRabat(10), 0);
@@ -315,7 +315,7 @@ TEST_P(DbCatalogue, OrderedItemsReplacedAsAWhole)
     EXPECT_TRUE(scalar(QStringLiteral("select datum_obj from evid_pol where id = 1")).isNull());
     EXPECT_EQ(scalar(QStringLiteral("select sarze from evid_pol where id = 1")).toString(),
               QStringLiteral("SARZE-1234"));
-    exec({QStringLiteral("DELETE FROM EVID_POL")});
+    exec({store::clearOrderedItemsSql()});
     EXPECT_EQ(count(QStringLiteral("select count(*) from evid_pol")), 0);
 }
 

@@ -1,6 +1,8 @@
 // The order procedures through the life of an order, as the editor and the
 // send and confirmation handlers call them (docs/orders.md).
 
+#include "store/ordereditor.h"
+#include "store/orders.h"
 #include "tests/db/dbtestsupport.h"
 
 #include <QDate>
@@ -8,25 +10,6 @@
 
 namespace
 {
-
-// The editor's items query (one row per line), as it reads the reply rows.
-const char *kItemsQuery =
-    "select "
-    "  case when"
-    "   (OZ.POCET - invl (cast((select SUM(ozr.pocet) from obj_zbo_reply ozr where ozr.obj_zbo_id=oz.id) as "
-    "integer),0)) > 0"
-    "    then 0 else 1 end all_obj ,"
-    "Z.kod_zbo,Z.nazev, OZ.EVIDOVAT,OZ.POCET, OZ.OBJ_ID, OZ.ID,OZ.ID,OZ.CENA,OZ.CENA_KS,"
-    " invl (cast((select SUM(ozr.pocet) from obj_zbo_reply ozr where ozr.obj_zbo_id=oz.id) as integer),0) "
-    "pocet_obj ,"
-    "  invl (cast((select SUM(ozr1.pocet) from obj_zbo_reply ozr1 where ozr1.obj_zbo_id=oz.id and "
-    "ozr1.dluh=1) as integer),0) pocet_dluh ,"
-    "  invl (cast((select SUM(ozr2.pocet) from obj_zbo_reply ozr2 where ozr2.obj_zbo_id=oz.id and "
-    "ozr2.rabat=1) as integer),0) pocet_rabat,"
-    "  invl (cast((select MIN(ozr3.expirace) from obj_zbo_reply ozr3 where ozr3.obj_zbo_id=oz.id and "
-    "ozr3.dluh=0) - 'now' as integer),999999) min_expr"
-    " from OBJ_ZBO OZ JOIN ZBOZI Z on z.kod_zbo=oz.kod_zbo and obj_id=:obj_id"
-    " order by 1,oz.id desc";
 
 struct Line {
     int pocet = 0, evidovat = 0, pocetObj = 0, pocetDluh = 0, pocetRabat = 0, minExpr = 0, allObj = 0;
@@ -99,7 +82,7 @@ protected:
     std::map<int, int> send(int order, int elN, const QList<Batch> &reply)
     {
         std::map<int, int> sent;
-        fb::Statement items(*tr, QStringLiteral("Select * from obj_zbo_s_1(%1)").arg(order));
+        fb::Statement items(*tr, store::orderLinesToSendSql(order));
         items.execute();
         while (items.fetch())
             sent[items.field("KOD_ZBO").toInt()] = items.field("POCET").toInt();
@@ -112,7 +95,7 @@ protected:
         u.param("DOKONCENO").setInt(0);
         u.execute();
         tr->commitRetaining();
-        tr->executeImmediate(QStringLiteral("execute procedure OBJ_ZBO_POST_DELETE(%1)").arg(order));
+        tr->executeImmediate(store::orderPostDeleteSql(order));
         fb::StoredProc r(*tr, QStringLiteral("OBJ_ZBO_REPLY_I"));
         for (const Batch &b : reply) {
             r.param("OBJ_ID").setInt(order);
@@ -149,7 +132,7 @@ protected:
     std::map<int, Line> lines(int order)
     {
         std::map<int, Line> out;
-        fb::Statement q(*tr, QString::fromUtf8(kItemsQuery));
+        fb::Statement q(*tr, store::orderItemsDataset().select.join(QLatin1Char('\n')));
         q.param("obj_id").setInt(order);
         q.execute();
         while (q.fetch()) {
@@ -176,7 +159,7 @@ protected:
     std::map<QString, QList<double>> sumar(int order)
     {
         std::map<QString, QList<double>> out;
-        fb::Statement q(*tr, QStringLiteral("select * from objednavka_sumar(:id,:ru_id)"));
+        fb::Statement q(*tr, store::orderSumsSql().join(QLatin1Char('\n')));
         q.param("id").setInt(order);
         q.param("ru_id").setInt(1);
         q.execute();
@@ -187,9 +170,33 @@ protected:
         tr->commit();
         return out;
     }
+    // The order's total as the order overview shows it (account 1).
+    QVariant overviewTotal(int order)
+    {
+        fb::Statement q(*tr, store::orderOverviewSql().join(QLatin1Char('\n')));
+        q.param("urid").setInt(1);
+        q.execute();
+        QVariant total;
+        while (q.fetch())
+            if (q.field("ID").toInt() == order)
+                total = q.value("CENA");
+        tr->commit();
+        return total;
+    }
+    // The batch rows the send handler lists for cancellation.
+    int cancellations(int order)
+    {
+        fb::Statement q(*tr, store::orderCancellationsSql(order).join(QLatin1Char('\n')));
+        q.execute();
+        int n = 0;
+        while (q.fetch())
+            ++n;
+        tr->commit();
+        return n;
+    }
     QList<int> souhrn(int order, int exprDny)
     {
-        fb::Statement q(*tr, QStringLiteral("select * from objednavka_souhrn(:id,:expr_dny)"));
+        fb::Statement q(*tr, store::orderCountersSql().join(QLatin1Char('\n')));
         q.param("id").setInt(order);
         q.param("expr_dny").setInt(exprDny);
         q.execute();
@@ -229,12 +236,7 @@ TEST_P(DbOrders, NewOrderLinesPricesAndTotals)
     EXPECT_EQ(l[10].allObj, 0);
     EXPECT_EQ(testObjednavat(order), 1);
 
-    EXPECT_DOUBLE_EQ(
-        scalar(QStringLiteral("select (select sum(oz.cena_ks) from obj_zbo oz where oz.obj_id=o.id) cena "
-                              "from objednavka o where id = %1")
-                   .arg(order))
-            .toDouble(),
-        520.0);
+    EXPECT_DOUBLE_EQ(overviewTotal(order).toDouble(), 520.0);
     auto s = sumar(order);
     ASSERT_EQ(s.size(), 3u);
     EXPECT_DOUBLE_EQ(s[QStringLiteral("Objednáno")][0], 5 * 100.0 + 120.0);
@@ -257,11 +259,7 @@ TEST_P(DbOrders, NewOrderLinesPricesAndTotals)
 
     // An empty order's total is null in the overview.
     const int empty = createOrder();
-    EXPECT_TRUE(
-        scalar(QStringLiteral("select (select sum(oz.cena_ks) from obj_zbo oz where oz.obj_id=o.id) cena "
-                              "from objednavka o where id = %1")
-                   .arg(empty))
-            .isNull());
+    EXPECT_TRUE(overviewTotal(empty).isNull());
 }
 
 TEST_P(DbOrders, DeletingAnOrderTakesItsLinesAndReplyRows)
@@ -332,10 +330,7 @@ TEST_P(DbOrders, WholeLifeOfAnOrder)
     EXPECT_EQ(count(QStringLiteral("select zrusit from obj_zbo_reply where id = 105")), 0);
     exec({QStringLiteral("update obj_zbo set pocet = 3 where id = %1").arg(lineId(order, 11))});
     // The cancellations the send handler lists.
-    EXPECT_EQ(count(QStringLiteral("Select count(ozr.id) from obj_zbo_reply ozr join obj_zbo oz\n"
-                                   "on oz.id=ozr.obj_zbo_id and oz.obj_id=%1 and ozr.zrusit=1")
-                        .arg(order)),
-              1);
+    EXPECT_EQ(cancellations(order), 1);
 
     // Second send: the reply is the whole allocation; the old rows give way.
     sent = send(order, 777,
@@ -355,11 +350,7 @@ TEST_P(DbOrders, WholeLifeOfAnOrder)
     EXPECT_EQ(testObjednavat(order), 0);
 
     // Goods 12: 1 of 3 delivered; the customer takes substitute 13 for the rest.
-    fb::Statement nahr(*tr, QStringLiteral("select zn.kod_zbo_nahr,z.nazev\n"
-                                           "from zbozi_nahr zn join zbozi z on z.kod_zbo=zn.kod_zbo_nahr\n"
-                                           "join obj_zbo oz on zn.kod_zbo=oz.kod_zbo\n"
-                                           "where oz.id=:id_obj_zbo and z.SKLADEM=1\n"
-                                           "order by z.nazev"));
+    fb::Statement nahr(*tr, store::orderSubstitutesSql().join(QLatin1Char('\n')));
     nahr.param("id_obj_zbo").setInt(lineId(order, 10));
     nahr.execute();
     ASSERT_TRUE(nahr.fetch());
@@ -483,7 +474,7 @@ TEST_P(DbOrders, SupplierForgetsTheOrderAndCancellingWholeOrders)
     add(order, 11, 1);
     send(order, 60, {{1, 10, 5}});
     exec({QStringLiteral("update obj_zbo set pocet = 0 where id = %1").arg(lineId(order, 11))});
-    tr->executeImmediate(QStringLiteral("execute procedure UPDATE_DELETED_OBJ(%1)").arg(order));
+    tr->executeImmediate(store::orderDeletedAtSupplierSql(order));
     tr->commit();
     EXPECT_TRUE(scalar(QStringLiteral("select el_n from objednavka where id = %1").arg(order)).isNull());
     EXPECT_EQ(count(QStringLiteral("select count(*) from obj_zbo_reply")), 0);
