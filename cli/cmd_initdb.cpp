@@ -24,11 +24,13 @@ int runInitDb(const QStringList &args, QTextStream &out, QTextStream &err)
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
         if (a == QLatin1String("--page-size") && i + 1 < args.size()) {
+            // The engine would make another size without a word (32768 as
+            // 16384): only the sizes it makes are taken.
             bool ok = false;
             options.pageSize = args[++i].toInt(&ok);
-            const int size = options.pageSize;
-            if (!ok || (size != 4096 && size != 8192 && size != 16384 && size != 32768)) {
-                err << "orbelin init-db: the page size must be 4096, 8192, 16384 or 32768\n";
+            if (!ok || !fb::IsSupportedPageSize(options.pageSize)) {
+                err << "orbelin init-db: the page size must be " << fb::SupportedPageSizesText() << " (not "
+                    << args[i] << ")\n";
                 return 2;
             }
         } else if (a == QLatin1String("--password-file") && i + 1 < args.size()) {

@@ -6,6 +6,7 @@
 #include "fb/win1250.h"
 
 #include <QFileInfo>
+#include <QStringList>
 #include <algorithm>
 #include <cerrno>
 #include <clocale>
@@ -212,10 +213,28 @@ void Database::attach(const QString &name, const DatabaseCredentials &credential
     ++m_generation;
 }
 
+bool IsSupportedPageSize(int bytes)
+{
+    return std::find(std::begin(kPageSizes), std::end(kPageSizes), bytes) != std::end(kPageSizes);
+}
+
+QString SupportedPageSizesText()
+{
+    QStringList sizes;
+    for (const int size : kPageSizes)
+        sizes << QString::number(size);
+    const QString last = sizes.takeLast();
+    return sizes.join(QLatin1String(", ")) + QLatin1String(" or ") + last;
+}
+
 void Database::create(const QString &name, const DatabaseCredentials &credentials,
                       const CreateOptions &options)
 {
     detach();
+    if (!IsSupportedPageSize(options.pageSize))
+        throw Error(QStringLiteral("The page size %1 is not one the database engine makes (%2).")
+                        .arg(options.pageSize)
+                        .arg(SupportedPageSizesText()));
     if (!IsServerName(name) && QFileInfo::exists(name))
         throw Error(QStringLiteral("The database file \"%1\" already exists.").arg(name));
     m_attachment = openAttachment(name, credentials, &options);

@@ -32,9 +32,17 @@ namespace fb
 class Transaction;
 class Statement;
 
+// The page sizes the engine (Firebird 3) makes. It takes any other size too,
+// silently making 1024 and 2048 as 4096 and anything above 16384 as 16384 or
+// less, so other sizes are refused before the engine is asked.
+inline constexpr int kPageSizes[] = {4096, 8192, 16384};
+bool IsSupportedPageSize(int bytes);
+// "4096, 8192 or 16384", for messages.
+QString SupportedPageSizesText();
+
 struct CreateOptions {
-    // Page size of a new database in bytes (4096, 8192, 16384 or 32768).
-    // 16384 makes the photo BLOB writes noticeably faster.
+    // Page size of a new database in bytes: one of kPageSizes. 16384 makes the
+    // photo BLOB writes noticeably faster.
     int pageSize = 16384;
     // Default character set of a new database.
     QString defaultCharacterSet = QStringLiteral("WIN1250");
@@ -58,8 +66,9 @@ public:
 
     // Creates a new dialect-1 database (default character set WIN1250, the
     // given page size, forced writes on) and stays attached to it. Throws
-    // fb::Error with a clear first line when the file already exists, its
-    // folder cannot be written or the server does not answer.
+    // fb::Error with a clear first line when the page size is not one of
+    // kPageSizes, the file already exists, its folder cannot be written or the
+    // server does not answer.
     void create(const QString &name, const DatabaseCredentials &credentials,
                 const CreateOptions &options = {});
 

@@ -104,6 +104,43 @@ TEST_P(DatabaseTest, CreateInAnUnwritableFolderSaysSo)
     }
 }
 
+// The engine makes 4096, 8192 and 16384; it would turn any other size into one
+// of those without a word (1024 and 2048 into 4096, 32768 into 16384).
+TEST_P(DatabaseTest, OnlyPageSizesTheEngineMakesAreTaken)
+{
+    const struct {
+        int pageSize;
+        bool made;
+    } cases[] = {{4096, true},   {8192, true},   {16384, true}, {1024, false}, {2048, false},
+                 {32768, false}, {65536, false}, {5000, false}, {0, false},    {-4096, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.pageSize);
+        const QString path = testsupport::ScratchFile(QStringLiteral("page%1.fdb").arg(c.pageSize));
+        fb::CreateOptions options;
+        options.pageSize = c.pageSize;
+        fb::Database other;
+        if (!c.made) {
+            try {
+                other.create(testsupport::DbName(GetParam(), path), testsupport::Credentials(GetParam()),
+                             options);
+                FAIL() << "created";
+            } catch (const fb::Error &e) {
+                EXPECT_EQ(e.message(), QStringLiteral("The page size %1 is not one the database engine makes "
+                                                      "(4096, 8192 or 16384).")
+                                           .arg(c.pageSize));
+            }
+            EXPECT_FALSE(QFileInfo::exists(path));
+            continue;
+        }
+        other.create(testsupport::DbName(GetParam(), path), testsupport::Credentials(GetParam()), options);
+        fb::Transaction tr(other);
+        fb::Statement q(tr, QStringLiteral("select mon$page_size from mon$database"));
+        q.execute();
+        ASSERT_TRUE(q.fetch());
+        EXPECT_EQ(q.field(0).toInt(), c.pageSize);
+    }
+}
+
 TEST_P(DatabaseTest, AttachToAMissingFileSaysSo)
 {
     fb::Database other;

@@ -19,7 +19,7 @@ struct CliRun {
     QString err;
 };
 
-CliRun initDb(DbMode mode, const QString &name)
+CliRun initDb(DbMode mode, const QString &name, const QStringList &options = {})
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -27,7 +27,7 @@ CliRun initDb(DbMode mode, const QString &name)
     env.insert(QStringLiteral("ISC_USER"), c.user);
     env.insert(QStringLiteral("ISC_PASSWORD"), c.password);
     p.setProcessEnvironment(env);
-    p.start(QStringLiteral(ORBELIN_CLI_PATH), {QStringLiteral("init-db"), name});
+    p.start(QStringLiteral(ORBELIN_CLI_PATH), QStringList{QStringLiteral("init-db"), name} + options);
     if (!p.waitForFinished(60000))
         return {-1, {}, QStringLiteral("did not finish")};
     return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
@@ -65,6 +65,35 @@ TEST_P(InitDbTest, CreatesAnEmptyDatabaseOnceThenRefuses)
     EXPECT_EQ(again.code, 1);
     EXPECT_TRUE(again.err.contains(QStringLiteral("The database file \"%1\" already exists.").arg(path)))
         << again.err.toStdString();
+}
+
+// A size the engine does not make is refused before anything is created; one
+// it makes is what the database gets.
+TEST_P(InitDbTest, PageSizeIsOneTheEngineMakes)
+{
+    ORBELIN_REQUIRE_MODE(GetParam());
+    const QString path = testsupport::ScratchFile(QStringLiteral("pages.fdb"));
+    const QString name = testsupport::DbName(GetParam(), path);
+    for (const char *size : {"32768", "2048", "1024", "65536", "4097", "16k", ""}) {
+        const CliRun r = initDb(GetParam(), name, {QStringLiteral("--page-size"), QString::fromLatin1(size)});
+        EXPECT_EQ(r.code, 2) << size;
+        EXPECT_EQ(r.err,
+                  QStringLiteral("orbelin init-db: the page size must be 4096, 8192 or 16384 (not %1)\n")
+                      .arg(QString::fromLatin1(size)));
+        EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(path)) << size;
+    }
+
+    const CliRun made = initDb(GetParam(), name, {QStringLiteral("--page-size"), QStringLiteral("8192")});
+    ASSERT_EQ(made.code, 0) << made.err.toStdString();
+    EXPECT_TRUE(made.out.contains(QStringLiteral("page size 8192"))) << made.out.toStdString();
+    fb::Database db;
+    db.attach(name, testsupport::Credentials(GetParam()));
+    fb::Transaction tr(db);
+    fb::Statement q(tr, QStringLiteral("select mon$page_size from mon$database"));
+    q.execute();
+    ASSERT_TRUE(q.fetch());
+    EXPECT_EQ(q.field(0).toInt(), 8192);
 }
 
 ORBELIN_INSTANTIATE_BOTH_MODES(InitDbTest);
