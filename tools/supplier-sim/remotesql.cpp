@@ -1,5 +1,6 @@
 // Request 101 "RemoteSQL": the maintenance scripts of the configuration, as a
 // RemoteSql document (items with ID, INFO and SQL), possibly empty.
+#include "sync/kinds.h"
 #include "tools/supplier-sim/handlers.h"
 
 namespace
@@ -20,4 +21,4 @@ SimReply remoteSql(const SimRequest &request)
 }
 } // namespace
 
-ORBELIN_SIM_HANDLER(remoteSql, {101, SimTakes::MessageOnly, &remoteSql});
+ORBELIN_SIM_HANDLER(remoteSql, {akRemoteSql, SimTakes::MessageOnly, &remoteSql});

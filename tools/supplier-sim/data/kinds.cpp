@@ -1,6 +1,7 @@
-// The data kinds of the simulator: every request the client's update window
-// sends, answered from one generated data set per simulator (the "data" section
-// of the configuration sets its size; see simdata.h).
+// The data kinds of the simulator (numbers from the program's kinds table):
+// every request the client's update window sends, answered from one generated data set per simulator (the
+// "data" section of the configuration sets its size; see simdata.h).
+#include "sync/kinds.h"
 #include "tools/supplier-sim/data/simdocuments.h"
 #include "tools/supplier-sim/data/simorders.h"
 #include "tools/supplier-sim/data/simworld.h"
@@ -139,17 +140,18 @@ SimDataSet &SimWorldData(SimContext &context)
     return *w.data;
 }
 
-ORBELIN_SIM_HANDLER(priceList, {7, SimTakes::MessageOnly, &plain<SimPriceListDocument>});
-ORBELIN_SIM_HANDLER(catalogue, {10, SimTakes::MessageOnly, &catalogue});
-ORBELIN_SIM_HANDLER(setDate11, {11, SimTakes::MessageOnly, &setDate});
-ORBELIN_SIM_HANDLER(setDate21, {21, SimTakes::MessageOnly, &setDate});
-ORBELIN_SIM_HANDLER(setDate31, {31, SimTakes::MessageOnly, &setDate});
-ORBELIN_SIM_HANDLER(program, {12, SimTakes::MessageOnly, &program});
-ORBELIN_SIM_HANDLER(oldDiscounts, {15, SimTakes::MessageOnly, &plain<SimOldDiscountsDocument>});
-ORBELIN_SIM_HANDLER(discountSchemes, {16, SimTakes::MessageOnly, &plain<SimDiscountSchemesDocument>});
-ORBELIN_SIM_HANDLER(orderedItems, {17, SimTakes::MessageOnly, &orderedItems});
-ORBELIN_SIM_HANDLER(statistics, {20, SimTakes::MessageOnly, &incremental<SimStatisticsDocument>});
-ORBELIN_SIM_HANDLER(userInfo, {24, SimTakes::MessageOnly, &userInfo});
-ORBELIN_SIM_HANDLER(invoices, {30, SimTakes::MessageOnly, &incremental<SimInvoicesDocument>});
-ORBELIN_SIM_HANDLER(sendOrder, {50, SimTakes::MessageAndDocument, &order<SimReceiveOrder>});
-ORBELIN_SIM_HANDLER(finishOrder, {51, SimTakes::MessageAndDocument, &order<SimFinishOrder>});
+ORBELIN_SIM_HANDLER(priceList, {akCenik, SimTakes::MessageOnly, &plain<SimPriceListDocument>});
+ORBELIN_SIM_HANDLER(catalogue, {akSortiment, SimTakes::MessageOnly, &catalogue});
+ORBELIN_SIM_HANDLER(setDate11, {akSetDate1, SimTakes::MessageOnly, &setDate});
+ORBELIN_SIM_HANDLER(setDate21, {akSetDate2, SimTakes::MessageOnly, &setDate});
+ORBELIN_SIM_HANDLER(setDate31, {akSetDate3, SimTakes::MessageOnly, &setDate});
+ORBELIN_SIM_HANDLER(program, {akVerze, SimTakes::MessageOnly, &program});
+ORBELIN_SIM_HANDLER(oldDiscounts, {akRabaty, SimTakes::MessageOnly, &plain<SimOldDiscountsDocument>});
+ORBELIN_SIM_HANDLER(discountSchemes,
+                    {akNoveRabaty, SimTakes::MessageOnly, &plain<SimDiscountSchemesDocument>});
+ORBELIN_SIM_HANDLER(orderedItems, {akObjPolozky, SimTakes::MessageOnly, &orderedItems});
+ORBELIN_SIM_HANDLER(statistics, {akStatistiky, SimTakes::MessageOnly, &incremental<SimStatisticsDocument>});
+ORBELIN_SIM_HANDLER(userInfo, {akUzivatel, SimTakes::MessageOnly, &userInfo});
+ORBELIN_SIM_HANDLER(invoices, {akFaktury, SimTakes::MessageOnly, &incremental<SimInvoicesDocument>});
+ORBELIN_SIM_HANDLER(sendOrder, {akOdeslaniObj, SimTakes::MessageAndDocument, &order<SimReceiveOrder>});
+ORBELIN_SIM_HANDLER(finishOrder, {akPotvrzeniObj, SimTakes::MessageAndDocument, &order<SimFinishOrder>});
