@@ -2,7 +2,7 @@
 // Opening a child window of the main window only once.
 //
 //   auto *w = ShowMDIForm<TFUsers>(mdiArea, QString(), true,
-//                                  [&] { return new TFUsers(nullptr, db, ruId); });
+//                                  [&] { return new TFUsers(session.database()); });
 //
 // Looks through the open child windows (in the area's creation order) for the
 // first whose widget is a W or derived from W and whose caption, when one is
