@@ -3,6 +3,11 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+QDateTime WallClock(const QDate &date, const QTime &time)
+{
+    return QDateTime(date, time, Qt::UTC);
+}
+
 QString ExchangeDateToText(const QDate &date)
 {
     return date.toString(QStringLiteral("dd.MM.yyyy"));
@@ -63,5 +68,5 @@ std::optional<QDateTime> ExchangeTextToDateTime(const QString &text)
         if (!time.isValid())
             return std::nullopt;
     }
-    return QDateTime(date, time);
+    return WallClock(date, time);
 }

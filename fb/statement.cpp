@@ -1,4 +1,5 @@
 #include "fb/statement.h"
+#include "core/exchangeformat.h"
 
 #include "fb/database.h"
 #include "fb/fbapi.h"
@@ -203,23 +204,28 @@ QString doubleToText(double v)
     return QString::number(v, 'g', QLocale::FloatingPointShortest);
 }
 
+// A WallClock value: the date and the time are parsed apart, so that no time
+// zone can find a reading invalid.
 QDateTime parseDateTime(const QString &text)
 {
     const QString t = text.trimmed();
-    static const char *const formats[] = {
-        "dd.MM.yyyy HH:mm:ss", "d.M.yyyy H:mm:ss",    "dd.MM.yyyy HH:mm",        "dd.MM.yyyy", "d.M.yyyy",
-        "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd"};
-    for (const char *f : formats) {
-        const QString format = QString::fromLatin1(f);
-        if (format.contains(QLatin1Char('H'))) {
-            const QDateTime dt = QDateTime::fromString(t, format);
-            if (dt.isValid())
-                return dt;
-        } else {
-            const QDate d = QDate::fromString(t, format);
-            if (d.isValid())
-                return QDateTime(d, QTime(0, 0));
-        }
+    static const char *const formats[][2] = {{"dd.MM.yyyy", "HH:mm:ss"},     {"d.M.yyyy", "H:mm:ss"},
+                                             {"dd.MM.yyyy", "HH:mm"},        {"dd.MM.yyyy", nullptr},
+                                             {"d.M.yyyy", nullptr},          {"yyyy-MM-dd", "HH:mm:ss"},
+                                             {"yyyy-MM-dd", "HH:mm:ss.zzz"}, {"yyyy-MM-dd", nullptr}};
+    // The time follows a blank, or a "T" in the ISO form.
+    qsizetype cut = t.indexOf(QLatin1Char(' '));
+    if (cut < 0)
+        cut = t.indexOf(QLatin1Char('T'));
+    const QString datePart = cut < 0 ? t : t.left(cut);
+    const QString timePart = cut < 0 ? QString() : t.mid(cut + 1);
+    for (const auto &f : formats) {
+        if ((f[1] != nullptr) != (cut >= 0))
+            continue;
+        const QDate d = QDate::fromString(datePart, QLatin1String(f[0]));
+        const QTime time = f[1] ? QTime::fromString(timePart, QLatin1String(f[1])) : QTime(0, 0);
+        if (d.isValid() && time.isValid())
+            return WallClock(d, time);
     }
     return {};
 }
@@ -1304,7 +1310,9 @@ void Param::setTime(const QTime &value)
 
 void Param::setDateTime(const QDateTime &value)
 {
-    if (!value.isValid())
+    // date() and time() only: a local time that the zone finds invalid (in the
+    // hour a daylight-saving change skips) is still the reading it was given.
+    if (!value.date().isValid() || !value.time().isValid())
         setNull();
     else
         m_st->d->setTimestamp(m_index, value.date(), value.time(), true, true);
@@ -1597,10 +1605,10 @@ QDateTime Field::toDateTime() const
     switch (r.slot->type) {
     case SQL_TIMESTAMP: {
         const auto *ts = reinterpret_cast<const ISC_TIMESTAMP *>(r.value);
-        return QDateTime(decodeDate(ts->timestamp_date), decodeTime(ts->timestamp_time));
+        return WallClock(decodeDate(ts->timestamp_date), decodeTime(ts->timestamp_time));
     }
     case SQL_TYPE_DATE:
-        return QDateTime(decodeDate(*reinterpret_cast<const ISC_DATE *>(r.value)), QTime(0, 0));
+        return WallClock(decodeDate(*reinterpret_cast<const ISC_DATE *>(r.value)));
     case SQL_TEXT:
     case SQL_VARYING:
         return parseDateTime(toString());

@@ -30,6 +30,11 @@
 //
 // Dialect 1: "text" in double quotes is a string literal, 7/2 is 3.5, DATE
 // columns hold a date and a time (read them with toDateTime(), or toDate()).
+//
+// TIMESTAMP and DATE values have no time zone: they are readings of the clock,
+// written as date() and time() of the QDateTime given, whatever its time base,
+// and read as WallClock values (core/exchangeformat.h, Qt::UTC), so that a reading
+// in the hour a daylight-saving change skips or repeats stays what it is.
 // NUMERIC/DECIMAL with precision up to 9 are scaled integers (set and read as
 // double or exactly as text); wider ones are DOUBLE PRECISION in dialect 1.
 
@@ -128,7 +133,7 @@ public:
                                         // "dd.mm.yyyy[ hh:nn:ss]" or ISO dates)
     void setDate(const QDate &value);   // midnight for TIMESTAMP params
     void setTime(const QTime &value);
-    void setDateTime(const QDateTime &value); // local time as shown, no zone conversion
+    void setDateTime(const QDateTime &value); // its date() and time(), no zone conversion
     void setBytes(const QByteArray &value);   // BLOB contents, or raw bytes of a text param
     // Dispatches on the QVariant's type; an invalid or null QVariant sets NULL.
     void setValue(const QVariant &value);
@@ -156,8 +161,8 @@ public:
     QString toString() const; // texts and text BLOBs; numbers with "." ; dates as ISO text
     QDate toDate() const;
     QTime toTime() const;
-    QDateTime toDateTime() const;
-    QByteArray toBytes() const; // BLOB contents, or the raw (WIN1250) bytes of a text
+    QDateTime toDateTime() const; // a WallClock value
+    QByteArray toBytes() const;   // BLOB contents, or the raw (WIN1250) bytes of a text
     // QString, int, qlonglong, double (also scaled numbers), bool, QDate, QTime,
     // QDateTime, QByteArray (binary BLOB), QString (text BLOB); NULL: QVariant().
     QVariant toVariant() const;

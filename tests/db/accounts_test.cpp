@@ -1,6 +1,7 @@
 // Accounts and bookkeeping: LOGIN with the password hash, the default rows,
 // the AKTUALIZACE rows and the procedures around them.
 
+#include "core/exchangeformat.h"
 #include "db/localusers.h"
 #include "store/login.h"
 #include "store/transaction.h"
@@ -250,12 +251,12 @@ TEST_P(DbAccounts, NewAccountGetsDefaultsAndBookkeepingRows)
     };
     EXPECT_TRUE(remoteDate(50, 3).isNull());
     exec({store::topicDatesSql(UpdateTopic::Statistics, 50, QStringLiteral("16.12.2026 09:15:00"))});
-    EXPECT_EQ(remoteDate(50, 3).toDateTime(), QDateTime(QDate(2026, 12, 16), QTime(9, 15)));
+    EXPECT_EQ(remoteDate(50, 3).toDateTime(), WallClock(QDate(2026, 12, 16), QTime(9, 15)));
     EXPECT_TRUE(remoteDate(1, 3).isNull());
     exec({store::topicsDatesSql({UpdateTopic::Catalogue, UpdateTopic::Categories},
                                 QStringLiteral("01.02.2026"))});
-    EXPECT_EQ(remoteDate(1, 7).toDateTime(), QDateTime(QDate(2026, 2, 1), QTime(0, 0)));
-    EXPECT_EQ(remoteDate(50, 1).toDateTime(), QDateTime(QDate(2026, 2, 1), QTime(0, 0)));
+    EXPECT_EQ(remoteDate(1, 7).toDateTime(), WallClock(QDate(2026, 2, 1), QTime(0, 0)));
+    EXPECT_EQ(remoteDate(50, 1).toDateTime(), WallClock(QDate(2026, 2, 1), QTime(0, 0)));
 
     exec({QStringLiteral("delete from aktualizace where id_ur = 50 and id_cis_akt = 4")});
     EXPECT_TRUE(remoteDate(50, 4).isNull());

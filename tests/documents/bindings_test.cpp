@@ -1,6 +1,7 @@
 // Binding of whole documents: fixtures of every reader, roots, encodings,
 // containers, lists, and the client's own order documents.
 
+#include "core/exchangeformat.h"
 #include "documents/aktualizace.h"
 #include "documents/cenik.h"
 #include "documents/objednavka.h"
@@ -124,7 +125,7 @@ TEST(Faktury, PaymentDateMayBeEmptyInvoiceDateMayNot)
     EXPECT_EQ(f.GetDATUM(), QStringLiteral("15.03.2026 08:00:01"));
     ASSERT_EQ(f.GetIFaktura().Count(), 3);
     EXPECT_FALSE(f.GetIFaktura().Item(0).GetDATUM_ZAPL().has_value());
-    EXPECT_EQ(f.GetIFaktura().Item(1).GetDATUM_ZAPL(), QDateTime(QDate(2026, 2, 1), QTime(0, 0)));
+    EXPECT_EQ(f.GetIFaktura().Item(1).GetDATUM_ZAPL(), WallClock(QDate(2026, 2, 1), QTime(0, 0)));
     EXPECT_EQ(f.GetIFaktura().Item(1).GetDOBROPIS(), 1);
     EXPECT_EQ(f.GetIFaktura().Item(1).GetSUMA_DPH(), -100.0);
     // The third one has no DATUM_ZAPL at all and an empty DATUM_F.
@@ -140,7 +141,7 @@ TEST(OrderReply, ExpiryWithAndWithoutMidnightAreEqual)
     EXPECT_EQ(r.GetEL_N(), 8812);
     ASSERT_EQ(r.Count(), 4);
     EXPECT_EQ(r.Item(0).GetEXPIRACE(), r.Item(1).GetEXPIRACE());
-    EXPECT_EQ(r.Item(0).GetEXPIRACE(), QDateTime(QDate(2026, 2, 1), QTime(0, 0)));
+    EXPECT_EQ(r.Item(0).GetEXPIRACE(), WallClock(QDate(2026, 2, 1), QTime(0, 0)));
     const TXMLPolozka bonus = r.Item(2);
     EXPECT_FALSE(bonus.GetEXPIRACE().has_value());
     EXPECT_EQ(bonus.GetSARZE(), QString());
@@ -169,7 +170,7 @@ TEST(OtherReplies, FixturesRead)
     EXPECT_EQ(evid.Item(0).GetID_VYDEJ(), 77);
     EXPECT_EQ(evid.Item(0).GetEL_N(), 8812);
     EXPECT_FALSE(evid.Item(0).GetEXPIRACE().has_value());
-    EXPECT_EQ(evid.Item(0).GetDATUM(), QDateTime(QDate(2026, 3, 10), QTime(14, 7, 9)));
+    EXPECT_EQ(evid.Item(0).GetDATUM(), WallClock(QDate(2026, 3, 10), QTime(14, 7, 9)));
 
     const auto stat = BindRoot<TXMLStatistikyTyp>(Fixture("statistiky.xml"));
     EXPECT_EQ(stat.GetDATUM(), QStringLiteral("31.03.2026 23:59:59"));
@@ -179,7 +180,7 @@ TEST(OtherReplies, FixturesRead)
     EXPECT_EQ(stat.GetSortimenty_cen().Item(0).GetKOD_CEN(), QStringLiteral("A01"));
 
     const auto rabats = BindRoot<TXMLRabatsTyp>(Fixture("rabats.xml"));
-    EXPECT_EQ(rabats.GetRABAT().Item(0).GetDATUM_DO(), QDateTime(QDate(2026, 5, 31), QTime(23, 59, 59)));
+    EXPECT_EQ(rabats.GetRABAT().Item(0).GetDATUM_DO(), WallClock(QDate(2026, 5, 31), QTime(23, 59, 59)));
     EXPECT_EQ(rabats.GetR_CO().Item(0).GetINFO(), QStringLiteral("zdarma"));
     EXPECT_EQ(rabats.GetR_ZA().Item(0).GetKOEF(), 0.5);
 }

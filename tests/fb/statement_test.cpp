@@ -2,6 +2,7 @@
 
 #include "tests/fb/fbtestsupport.h"
 
+#include "core/exchangeformat.h"
 #include "fb/win1250.h"
 
 #include <QRandomGenerator>
@@ -53,7 +54,7 @@ TEST_P(StatementTest, DialectOneLiteralsDivisionAndDates)
     EXPECT_EQ(q.field("s").toString(), QStringLiteral("dvojité uvozovky"));
     EXPECT_DOUBLE_EQ(q.field("d").toDouble(), 3.5);
     EXPECT_EQ(q.fieldInfo(2).type, fb::FieldType::Timestamp); // DATE carries a time in dialect 1
-    EXPECT_EQ(q.field("dt").toDateTime(), QDateTime(QDate(2024, 3, 17), QTime(10, 20, 30)));
+    EXPECT_EQ(q.field("dt").toDateTime(), WallClock(QDate(2024, 3, 17), QTime(10, 20, 30)));
     EXPECT_EQ(q.field("dt").toDate(), QDate(2024, 3, 17));
 }
 
@@ -130,7 +131,7 @@ TEST_P(StatementTest, NullsAndTypesBothWays)
     EXPECT_EQ(sel.fieldInfo(sel.fieldIndex("n")).scale, -2);
     EXPECT_DOUBLE_EQ(sel.field("f").toDouble(), 0.1);
     EXPECT_EQ(sel.field("t").toVariant(), QVariant(QStringLiteral("abc")));
-    EXPECT_EQ(sel.field("d").toVariant(), QVariant(QDateTime(QDate(2001, 2, 3), QTime(0, 0))));
+    EXPECT_EQ(sel.field("d").toVariant(), QVariant(WallClock(QDate(2001, 2, 3), QTime(0, 0))));
     EXPECT_DOUBLE_EQ(sel.field("big").toDouble(), 1234567.89);
     EXPECT_FALSE(sel.fetch());
     // No current row: everything reads as NULL.
@@ -206,7 +207,7 @@ TEST_P(StatementTest, VariantValuesForGridModels)
     const QVariantList values{QVariant(42),
                               QVariant(QStringLiteral("Řeřicha")),
                               QVariant(12.5),
-                              QVariant(QDateTime(QDate(2020, 2, 29), QTime(23, 59, 58))),
+                              QVariant(WallClock(QDate(2020, 2, 29), QTime(23, 59, 58))),
                               QVariant(QByteArray("\0\1\2", 3)),
                               QVariant(QStringLiteral("dlouhý text"))};
     const QStringList names{QStringLiteral("i"), QStringLiteral("s"), QStringLiteral("n"),
@@ -237,7 +238,7 @@ TEST_P(StatementTest, VariantValuesForGridModels)
     sel.execute();
     ASSERT_TRUE(sel.fetch());
     EXPECT_EQ(sel.field("n").toString(), QStringLiteral("-3.14"));
-    EXPECT_EQ(sel.field("d").toDateTime(), QDateTime(QDate(2003, 2, 1), QTime(4, 5, 6)));
+    EXPECT_EQ(sel.field("d").toDateTime(), WallClock(QDate(2003, 2, 1), QTime(4, 5, 6)));
 }
 
 TEST_P(StatementTest, CursorLeftOpenAcrossCommitAndRollback)

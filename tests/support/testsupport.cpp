@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QUuid>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 
 namespace testsupport
@@ -84,6 +85,24 @@ QString SourceDir()
 {
     const QString dir = qEnvironmentVariable("ORBELIN_SOURCE_DIR");
     return dir.isEmpty() ? QStringLiteral(ORBELIN_SOURCE_DIR_DEFAULT) : dir;
+}
+
+ScopedTimeZone::ScopedTimeZone(const char *zone)
+{
+    const char *old = std::getenv("TZ");
+    had_ = old != nullptr;
+    saved_ = old ? old : "";
+    setenv("TZ", zone, 1);
+    tzset();
+}
+
+ScopedTimeZone::~ScopedTimeZone()
+{
+    if (had_)
+        setenv("TZ", saved_.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
 }
 
 } // namespace testsupport

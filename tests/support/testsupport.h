@@ -38,6 +38,22 @@ std::string ModeName(DbMode mode);
 // tests were built from.
 QString SourceDir();
 
+// The process runs in time zone `zone` (TZ, e.g. "Europe/Prague") while the
+// object lives, as a workstation set to that zone does; then the former
+// setting comes back.
+class ScopedTimeZone
+{
+public:
+    explicit ScopedTimeZone(const char *zone);
+    ~ScopedTimeZone();
+    ScopedTimeZone(const ScopedTimeZone &) = delete;
+    ScopedTimeZone &operator=(const ScopedTimeZone &) = delete;
+
+private:
+    bool had_;
+    std::string saved_;
+};
+
 } // namespace testsupport
 
 // Puts GTEST_SKIP in a server-mode test when no server is there.
