@@ -10,9 +10,8 @@ bool inAlphabet(char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
 }
-} // namespace
 
-std::optional<QByteArray> DecodeBase64Strict(std::string_view text)
+std::optional<QByteArray> decodeUnbroken(std::string_view text)
 {
     const size_t n = text.size();
     if (n % 4 != 0)
@@ -35,4 +34,28 @@ std::optional<QByteArray> DecodeBase64Strict(std::string_view text)
     }
     bytes.truncate(bytes.size() - qsizetype(fill));
     return bytes;
+}
+} // namespace
+
+std::optional<QByteArray> DecodeBase64Strict(std::string_view text)
+{
+    // Two memchr scans: the unwrapped text of a photo pays next to nothing.
+    if (text.empty() ||
+        (!std::memchr(text.data(), '\n', text.size()) && !std::memchr(text.data(), '\r', text.size())))
+        return decodeUnbroken(text);
+    // Wrapped text: the lines are joined and decoded as one. A run of line
+    // breaks may only follow a complete group of four characters.
+    QByteArray joined;
+    joined.reserve(qsizetype(text.size()));
+    size_t pos = 0;
+    while (pos < text.size()) {
+        const size_t lineBreak = std::min(text.find_first_of("\r\n", pos), text.size());
+        joined.append(text.data() + pos, qsizetype(lineBreak - pos));
+        if (lineBreak == text.size())
+            break;
+        if (joined.isEmpty() || joined.size() % 4 != 0)
+            return std::nullopt;
+        pos = std::min(text.find_first_not_of("\r\n", lineBreak), text.size());
+    }
+    return decodeUnbroken(std::string_view(joined.constData(), size_t(joined.size())));
 }

@@ -235,25 +235,22 @@ QString TXMLNode::AttributeText(const char *name) const
 
 QString TXMLNode::ElementText(const char *name) const
 {
-    const std::string_view v = ElementView(name);
-    return QString::fromUtf8(v.data(), qsizetype(v.size()));
-}
-
-std::string_view TXMLNode::ElementView(const char *name) const
-{
-    return node_.child(name).text().get();
+    return XmlText(node_.child(name));
 }
 
 Field TXMLNode::AttributeField(const char *name) const
 {
     const pugi::xml_attribute a = node_.attribute(name);
-    return Field{node_, name, true, bool(a), a.value()};
+    return Field{node_, name, true, bool(a), a.value(), {}};
 }
 
 Field TXMLNode::ElementField(const char *name) const
 {
     const pugi::xml_node child = node_.child(name);
-    return Field{node_, name, false, bool(child), child.text().get()};
+    Field f{node_, name, false, bool(child), {}, {}};
+    // The joined text's data stays put when the field is copied or moved.
+    f.text = XmlTextView(child, f.joined);
+    return f;
 }
 
 void TXMLNode::WriteAttribute(const char *name, const QByteArray &text, xmlbind::Order order)
@@ -277,7 +274,7 @@ void TXMLNode::WriteAttribute(const char *name, const QByteArray &text, xmlbind:
 
 void TXMLNode::WriteElement(const char *name, const QByteArray &text, xmlbind::Order order)
 {
-    EnsureChild(name, order).text().set(text.constData());
+    SetXmlTextUtf8(EnsureChild(name, order), text.constData());
 }
 
 pugi::xml_node TXMLNode::EnsureChild(const char *name, xmlbind::Order order)

@@ -43,13 +43,16 @@
 namespace xmlbind
 {
 
-// One attribute or child element value as found in the document.
+// One attribute or child element value as found in the document: the whole
+// text of the element (XmlTextView), in the document or, when it is split into
+// several text or CDATA nodes, in `joined`.
 struct Field {
     pugi::xml_node owner;
     const char *name;
     bool attribute;
     bool present;
     std::string_view text;
+    QByteArray joined;
 };
 
 [[noreturn]] void FailConversion(const Field &field, const char *expected);
@@ -134,8 +137,6 @@ public:
     // Untyped access, as received: empty when absent.
     QString AttributeText(const char *name) const;
     QString ElementText(const char *name) const;
-    // The text of a child element without a copy; valid while the document lives.
-    std::string_view ElementView(const char *name) const;
     bool HasAttribute(const char *name) const { return bool(node_.attribute(name)); }
     bool HasElement(const char *name) const { return bool(node_.child(name)); }
 

@@ -49,6 +49,132 @@ QString declaredEncoding(const QByteArray &bytes)
     const auto m = re.match(QString::fromLatin1(bytes.left(end)));
     return m.hasMatch() ? m.captured(2) : QString();
 }
+
+// Where a UTF-8 text stops being well-formed UTF-8 made of XML characters.
+struct BadCharacter {
+    qsizetype at = -1;     // byte offset; -1 when the whole text is good
+    bool encoding = false; // a byte sequence that is not UTF-8 (or, with asciiOnly, not ASCII)
+    char32_t code = 0;     // otherwise the character XML does not allow
+};
+
+BadCharacter checkCharacters(QByteArrayView text, bool asciiOnly)
+{
+    constexpr quint64 kHighBits = 0x8080808080808080ull;
+    constexpr quint64 kSpaces = 0x2020202020202020ull;
+    const auto *p = reinterpret_cast<const unsigned char *>(text.data());
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        // Eight printable ASCII characters at a time: no byte has its high bit
+        // set and none is below 0x20 (subtracting 0x20 borrows only then).
+        if (i + 8 <= n) {
+            quint64 w;
+            std::memcpy(&w, p + i, 8);
+            if (((w | (w - kSpaces)) & kHighBits) == 0) {
+                i += 8;
+                continue;
+            }
+        }
+        const unsigned char c = p[i];
+        if (c < 0x80) {
+            if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
+                return {i, false, c};
+            ++i;
+            continue;
+        }
+        if (asciiOnly)
+            return {i, true};
+        int length = 0;
+        char32_t code = 0, least = 0;
+        if ((c & 0xE0) == 0xC0) {
+            length = 2, code = c & 0x1F, least = 0x80;
+        } else if ((c & 0xF0) == 0xE0) {
+            length = 3, code = c & 0x0F, least = 0x800;
+        } else if ((c & 0xF8) == 0xF0) {
+            length = 4, code = c & 0x07, least = 0x10000;
+        } else {
+            return {i, true};
+        }
+        if (i + length > n)
+            return {i, true};
+        for (int k = 1; k < length; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80)
+                return {i, true};
+            code = (code << 6) | (p[i + k] & 0x3F);
+        }
+        if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return {i, true};
+        if (code == 0xFFFE || code == 0xFFFF)
+            return {i, false, code};
+        i += length;
+    }
+    return {};
+}
+
+// Throws FrameError unless the text is UTF-8 (ASCII) made of XML characters.
+void checkXmlCharacters(QByteArrayView text, const QString &encoding, bool asciiOnly = false)
+{
+    const BadCharacter bad = checkCharacters(text, asciiOnly);
+    if (bad.at < 0)
+        return;
+    if (bad.encoding)
+        throw FrameError(
+            QStringLiteral("Dokument XML obsahuje bajty, které nejsou platné v kódování %1 (bajt %2).")
+                .arg(encoding)
+                .arg(bad.at));
+    throw FrameError(
+        QStringLiteral("Dokument XML obsahuje znak U+%1, který XML nepovoluje (bajt %2).")
+            .arg(QString::number(uint(bad.code), 16).toUpper().rightJustified(4, QLatin1Char('0')))
+            .arg(bad.at));
+}
+
+[[noreturn]] void notWellFormed(const QString &why)
+{
+    throw FrameError(QStringLiteral("Chybný dokument XML: %1.").arg(why));
+}
+
+// The parser keeps what stands beside the root (text, declarations, further
+// elements) but does not judge it; a conforming parser refuses all but
+// comments, processing instructions and blanks there, a declaration anywhere
+// but at the very start and a document type after the root. The declaration
+// and the document type are dropped afterwards: serialising writes its own
+// declaration for the UTF-8 text.
+void checkAroundRoot(pugi::xml_document &dom, bool declarationAtStart)
+{
+    int elements = 0, doctypes = 0;
+    for (pugi::xml_node n = dom.first_child(); n; n = n.next_sibling()) {
+        switch (n.type()) {
+        case pugi::node_element:
+            if (++elements > 1)
+                notWellFormed(QStringLiteral("druhý kořenový element „%1“").arg(QString::fromUtf8(n.name())));
+            break;
+        case pugi::node_declaration:
+            if (n != dom.first_child() || !declarationAtStart)
+                notWellFormed(QStringLiteral("deklarace XML smí stát jen na samém začátku dokumentu"));
+            break;
+        case pugi::node_doctype:
+            if (elements > 0 || ++doctypes > 1)
+                notWellFormed(QStringLiteral("deklarace typu dokumentu smí stát jen jednou před kořenovým "
+                                             "elementem"));
+            break;
+        case pugi::node_pcdata:
+        case pugi::node_cdata:
+            notWellFormed(QStringLiteral("text mimo kořenový element"));
+        default:
+            break;
+        }
+    }
+    for (pugi::xml_node n = dom.first_child(), next; n; n = next) {
+        next = n.next_sibling();
+        if (n.type() == pugi::node_declaration || n.type() == pugi::node_doctype)
+            dom.remove_child(n);
+    }
+}
+
+bool isTextNode(const pugi::xml_node &n)
+{
+    return n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata;
+}
 } // namespace
 
 QByteArray XmlBytesToUtf8(QByteArray bytes)
@@ -78,20 +204,32 @@ QByteArray XmlBytesToUtf8(QByteArray bytes)
             continue;
         if (m.encoding == E::Utf8) {
             bytes.remove(0, m.skip);
+            checkXmlCharacters(bytes, QLatin1String(m.name));
             return bytes;
         }
         QStringDecoder decoder(m.encoding, QStringConverter::Flag::Stateless);
-        return decodeWith(decoder, QByteArrayView(bytes).sliced(m.skip), QLatin1String(m.name));
+        QByteArray utf8 = decodeWith(decoder, QByteArrayView(bytes).sliced(m.skip), QLatin1String(m.name));
+        checkXmlCharacters(utf8, QLatin1String(m.name));
+        return utf8;
     }
+    // Without a declared encoding the document is UTF-8; the bytes are not
+    // taken as anything else (undeclared windows-1250 text is refused).
     const QString name = declaredEncoding(bytes);
     if (name.isEmpty() || name.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0 ||
-        name.compare(QLatin1String("UTF8"), Qt::CaseInsensitive) == 0 ||
-        name.compare(QLatin1String("US-ASCII"), Qt::CaseInsensitive) == 0)
+        name.compare(QLatin1String("UTF8"), Qt::CaseInsensitive) == 0) {
+        checkXmlCharacters(bytes, name.isEmpty() ? QStringLiteral("UTF-8") : name);
         return bytes;
+    }
+    if (name.compare(QLatin1String("US-ASCII"), Qt::CaseInsensitive) == 0) {
+        checkXmlCharacters(bytes, name, true);
+        return bytes;
+    }
     QStringDecoder decoder(name.toLatin1().constData(), QStringConverter::Flag::Stateless);
     if (!decoder.isValid())
         throw FrameError(QStringLiteral("Dokument XML je v nepodporovaném kódování %1.").arg(name));
-    return decodeWith(decoder, bytes, name);
+    QByteArray utf8 = decodeWith(decoder, bytes, name);
+    checkXmlCharacters(utf8, name);
+    return utf8;
 }
 
 QByteArray XmlDocument::ToBytes() const
@@ -105,35 +243,70 @@ std::shared_ptr<XmlDocument> XmlDocument::Parse(QByteArray bytes)
 {
     auto doc = std::make_shared<XmlDocument>();
     doc->buffer_ = XmlBytesToUtf8(std::move(bytes));
+    const QByteArray &b = doc->buffer_;
+    if (b.isEmpty())
+        throw FrameError(QStringLiteral("Chybný dokument XML: chybí kořenový element."));
+    const bool declarationAtStart = b.startsWith("<?xml") && b.size() > 5 &&
+                                    (b[5] == ' ' || b[5] == '\t' || b[5] == '\r' || b[5] == '\n');
     // parse_default reads no DTD and expands no entities other than the
     // predefined ones and character references: nothing can grow the text.
-    const pugi::xml_parse_result r =
-        doc->dom_.load_buffer_inplace(doc->buffer_.data(), static_cast<size_t>(doc->buffer_.size()),
-                                      pugi::parse_default, pugi::encoding_utf8);
+    // The other flags keep what stands beside the root for checkAroundRoot.
+    // The parser takes the last byte it is given for its own terminator; it is
+    // given the array's terminating zero too, so that no byte of the document
+    // is lost to it (a stray last character after the root would be).
+    const unsigned options =
+        pugi::parse_default | pugi::parse_fragment | pugi::parse_declaration | pugi::parse_doctype;
+    const pugi::xml_parse_result r = doc->dom_.load_buffer_inplace(
+        doc->buffer_.data(), static_cast<size_t>(doc->buffer_.size()) + 1, options, pugi::encoding_utf8);
     if (!r)
         throw FrameError(QStringLiteral("Chybný dokument XML: %1 (bajt %2).")
                              .arg(QString::fromUtf8(r.description()))
                              .arg(r.offset));
+    checkAroundRoot(doc->dom_, declarationAtStart);
     if (!doc->dom_.document_element())
         throw FrameError(QStringLiteral("Chybný dokument XML: chybí kořenový element."));
     return doc;
 }
 
+std::string_view XmlTextView(const pugi::xml_node &element, QByteArray &storage)
+{
+    pugi::xml_node first = element.first_child();
+    while (first && !isTextNode(first))
+        first = first.next_sibling();
+    if (!first)
+        return {};
+    pugi::xml_node second = first.next_sibling();
+    while (second && !isTextNode(second))
+        second = second.next_sibling();
+    if (!second)
+        return first.value();
+    storage.clear();
+    for (pugi::xml_node n = first; n; n = n.next_sibling())
+        if (isTextNode(n))
+            storage.append(n.value());
+    return {storage.constData(), size_t(storage.size())};
+}
+
 QString XmlText(const pugi::xml_node &element)
 {
-    // All direct text and CDATA children, so that a value split by a CDATA
-    // section reads whole.
-    QByteArray out;
-    for (pugi::xml_node n = element.first_child(); n; n = n.next_sibling())
-        if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata)
-            out.append(n.value());
-    return QString::fromUtf8(out);
+    QByteArray storage;
+    const std::string_view text = XmlTextView(element, storage);
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+void SetXmlTextUtf8(pugi::xml_node element, const char *utf8)
+{
+    for (pugi::xml_node n = element.first_child(), next; n; n = next) {
+        next = n.next_sibling();
+        if (isTextNode(n))
+            element.remove_child(n);
+    }
+    element.text().set(utf8);
 }
 
 void SetXmlText(pugi::xml_node element, const QString &text)
 {
-    const QByteArray utf8 = text.toUtf8();
-    element.text().set(utf8.constData());
+    SetXmlTextUtf8(element, text.toUtf8().constData());
 }
 
 pugi::xml_node XmlChildOrAppend(pugi::xml_node parent, const char *name)

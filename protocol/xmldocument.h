@@ -13,6 +13,7 @@
 #include <QString>
 #include <memory>
 #include <pugixml.hpp>
+#include <string_view>
 
 class XmlDocument
 {
@@ -34,8 +35,12 @@ public:
     QByteArray ToBytes() const;
 
     // Parses the bytes (the document takes them over; they are parsed in place).
-    // Throws FrameError with the parser's reason on malformed XML or an unknown
-    // encoding.
+    // Throws FrameError with the parser's reason on a document that is not
+    // well-formed: malformed markup, an unknown encoding, bytes that are not
+    // valid in the document's encoding or characters XML does not allow, a
+    // declaration anywhere but at the very start, and anything but comments,
+    // processing instructions and blanks around the one root element (text, a
+    // second root, a document type declaration after the root).
     static std::shared_ptr<XmlDocument> Parse(QByteArray bytes);
 
 private:
@@ -56,13 +61,22 @@ inline XmlDocumentPtr ParseXmlDocument(QByteArray bytes)
 }
 
 // Converts a document in any recognised encoding to UTF-8 (byte order mark
-// removed). Throws FrameError for an encoding it does not know or bytes that are
-// not valid in the declared one.
+// removed). Throws FrameError for an encoding it does not know, bytes that are
+// not valid in the declared one (in UTF-8 when none is declared) and characters
+// that XML does not allow (controls other than tab, CR and LF; U+FFFE, U+FFFF).
 QByteArray XmlBytesToUtf8(QByteArray bytes);
 
-// The text content of an element (its first text child), as QString.
+// The text content of an element: all its text and CDATA children in order,
+// joined (comments and processing instructions between them do not cut it:
+// "a<!--x-->b" and "<![CDATA[a]]]]><![CDATA[>b]]>" read whole). A text of one
+// node comes without a copy; a split one is joined into `storage`, whose data
+// stays where it is when storage is copied or moved. The view is valid while
+// the document and storage live. Empty for a null node.
+std::string_view XmlTextView(const pugi::xml_node &element, QByteArray &storage);
+// The same as QString.
 QString XmlText(const pugi::xml_node &element);
-// Replaces the element's text content.
+// Replaces the element's whole text content (every text and CDATA child).
 void SetXmlText(pugi::xml_node element, const QString &text);
+void SetXmlTextUtf8(pugi::xml_node element, const char *utf8);
 // The child element of that name, created (appended) when missing.
 pugi::xml_node XmlChildOrAppend(pugi::xml_node parent, const char *name);

@@ -1,13 +1,16 @@
 // The value rules of the bindings: numbers, texts, decimal texts, dates and
 // base64, read and written whatever the workstation's regional settings.
 
+#include "core/exchangeformat.h"
 #include "documents/aktualizace.h"
+#include "documents/cenik.h"
 #include "documents/objednavka.h"
 #include "documentstest.h"
 
 #include <QLocale>
 #include <clocale>
 #include <functional>
+#include <memory>
 
 namespace
 {
@@ -17,6 +20,16 @@ QString show(const std::optional<QDateTime> &d)
     return d ? d->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QStringLiteral("null");
 }
 
+// A photo of "ABC" repeated n times shows as "ABCn".
+QString showPhoto(const std::optional<QByteArray> &photo)
+{
+    if (!photo)
+        return QStringLiteral("none");
+    const qsizetype n = photo->size() / 3;
+    return *photo == QByteArray("ABC").repeated(n) ? QStringLiteral("ABC%1").arg(n)
+                                                   : QString::fromLatin1(*photo);
+}
+
 struct ReadCase {
     const char *name;
     const char *xml;
@@ -24,6 +37,14 @@ struct ReadCase {
     const char *expected; // the value shown as text, or a part of the error text
     bool fails;
 };
+
+void PrintTo(const ReadCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+// One line of a base64 encoder that wraps at 76 characters: "ABC" 19 times.
+#define LINE76 "QUJDQUJDQUJDQUJDQUJDQUJDQUJDQUJDQUJDQUJDQUJDQUJDQUJDQUJDQUJDQUJDQUJDQUJDQUJD"
 
 template <class T> T root(const XmlDocumentPtr &doc)
 {
@@ -105,32 +126,122 @@ const ReadCase kReadCases[] = {
      "<IKarta KOD_ZBO='1'><FOTO>QUJ</FOTO><IS_FOTO>1</IS_FOTO></IKarta>",
      [](auto d) { return QString::fromLatin1(CardPhoto(root<TXMLIKarta>(d)).value_or("none")); },
      "IKarta/FOTO", true},
+
+    // The whole text of an element, however many text and CDATA nodes hold it.
+    {"CDATA split at its own end marker reads whole",
+     "<items><SQL><![CDATA[UPDATE X SET S = ']]]]><![CDATA[>';]]></SQL></items>",
+     [](auto d) { return root<TXMLItems>(d).GetSQL(); }, "UPDATE X SET S = ']]>';", false},
+    {"text interrupted by a comment reads whole",
+     "<items><SQL>UPDATE X <!-- the second half -->SET A = 1;</SQL></items>",
+     [](auto d) { return root<TXMLItems>(d).GetSQL(); }, "UPDATE X SET A = 1;", false},
+    {"text, entities and CDATA joined", "<UserInfo><NAZEV>A &amp; <![CDATA[<B>]]> C</NAZEV></UserInfo>",
+     [](auto d) { return root<TXMLUserInfoTyp>(d).GetNAZEV(); }, "A & <B> C", false},
+    {"untyped text reads whole too", "<UserInfo><MESTO>Česk<!---->ý Krumlov</MESTO></UserInfo>",
+     [](auto d) { return root<TXMLUserInfoTyp>(d).ElementText("MESTO"); }, "Český Krumlov", false},
+    {"number split by a comment", "<StavZbozi KOD_ZBO='1'><VOLNO>4<!-- -->2</VOLNO></StavZbozi>",
+     [](auto d) { return QString::number(root<TXMLStavZbozi>(d).GetVOLNO()); }, "42", false},
+
+    // Documents that are not well-formed are refused by the parser.
+    {"undeclared windows-1250 bytes", "<UserInfo><NAZEV>L\xe9k\xe1rna</NAZEV></UserInfo>",
+     [](auto d) { return root<TXMLUserInfoTyp>(d).GetNAZEV(); }, "nejsou platné v kódování UTF-8 (bajt 18)",
+     true},
+    {"invalid UTF-8 in a declared UTF-8 document",
+     "<?xml version='1.0' encoding='utf-8'?><UserInfo><NAZEV>\xc3\x28</NAZEV></UserInfo>",
+     [](auto d) { return root<TXMLUserInfoTyp>(d).GetNAZEV(); }, "nejsou platné v kódování utf-8", true},
+    {"overlong UTF-8", "<UserInfo><NAZEV>\xc0\xafx</NAZEV></UserInfo>",
+     [](auto d) { return root<TXMLUserInfoTyp>(d).GetNAZEV(); }, "kódování UTF-8", true},
+    {"UTF-8 cut at the end of the document", "<UserInfo/>\xc5",
+     [](auto d) { return root<TXMLUserInfoTyp>(d).GetNAZEV(); }, "kódování UTF-8", true},
+    {"byte beyond ASCII in a US-ASCII document",
+     "<?xml version='1.0' encoding='US-ASCII'?><UserInfo><NAZEV>\xc3\xa1</NAZEV></UserInfo>",
+     [](auto d) { return root<TXMLUserInfoTyp>(d).GetNAZEV(); }, "kódování US-ASCII", true},
+    {"control character",
+     "<UserInfo><NAZEV>a\x01"
+     "b</NAZEV></UserInfo>",
+     [](auto d) { return root<TXMLUserInfoTyp>(d).GetNAZEV(); }, "znak U+0001", true},
+    {"second root element", "<UserInfo><NAZEV>A</NAZEV></UserInfo><UserInfo/>",
+     [](auto d) { return root<TXMLUserInfoTyp>(d).GetNAZEV(); }, "druhý kořenový element „UserInfo“", true},
+    {"text after the root", "<UserInfo><NAZEV>A</NAZEV></UserInfo>\nkonec",
+     [](auto d) { return root<TXMLUserInfoTyp>(d).GetNAZEV(); }, "text mimo kořenový element", true},
+    {"one character after the root", "<UserInfo/>>",
+     [](auto d) { return root<TXMLUserInfoTyp>(d).GetNAZEV(); }, "text mimo kořenový element", true},
+    {"CDATA before the root", "<![CDATA[x]]><UserInfo/>",
+     [](auto d) { return root<TXMLUserInfoTyp>(d).GetNAZEV(); }, "text mimo kořenový element", true},
+    {"declaration after a blank", " <?xml version='1.0'?><UserInfo/>",
+     [](auto d) { return root<TXMLUserInfoTyp>(d).GetNAZEV(); }, "deklarace XML", true},
+    {"document type after the root", "<UserInfo/><!DOCTYPE UserInfo>",
+     [](auto d) { return root<TXMLUserInfoTyp>(d).GetNAZEV(); }, "deklarace typu dokumentu", true},
+    {"comments, instructions and blanks around the root are fine",
+     "<?xml version='1.0'?>\r\n<!-- a --><?pi x?>\n<UserInfo><NAZEV>N</NAZEV></UserInfo>\n<!-- b -->\n<?pi "
+     "y?>\t",
+     [](auto d) { return root<TXMLUserInfoTyp>(d).GetNAZEV(); }, "N", false},
+
+    // Date-times are readings of the clock: the hour the change to summer
+    // time skips and the hour the change back repeats (Europe/Prague).
+    {"date-time in the skipped hour",
+     "<EvidPolozka ID_VYDEJ='1'><DATUM>29.03.2026 02:30:00</DATUM></EvidPolozka>",
+     [](auto d) { return show(root<TXMLEvidPolozka>(d).GetDATUM()); }, "2026-03-29 02:30:00", false},
+    {"required date-time in the skipped hour",
+     "<IFaktura ID_FAKTURA='1'><DATUM_F>29.03.2026 02:00:00</DATUM_F></IFaktura>",
+     [](auto d) { return show(root<TXMLIFaktura>(d).GetDATUM_F()); }, "2026-03-29 02:00:00", false},
+    {"date-time in the repeated hour", "<RABAT><DATUM_DO>25.10.2026 02:30:00</DATUM_DO></RABAT>",
+     [](auto d) { return show(root<TXMLRABAT>(d).GetDATUM_DO()); }, "2026-10-25 02:30:00", false},
+    {"skipped hour written back as read",
+     "<IFaktura ID_FAKTURA='1'><DATUM_SPL>29.03.2026 02:59:59</DATUM_SPL></IFaktura>",
+     [](auto d) {
+         TXMLIFaktura f = root<TXMLIFaktura>(d);
+         f.SetDATUM_SPL(f.GetDATUM_SPL());
+         return f.ElementText("DATUM_SPL");
+     },
+     "29.03.2026 02:59:59", false},
+
+    // Base64 wrapped by its encoder: line breaks between groups of four.
+    {"photo wrapped at 76 characters with CR LF",
+     "<IKarta KOD_ZBO='1'><FOTO>" LINE76 "&#13;&#10;" LINE76
+     "&#13;&#10;QUJD&#13;&#10;</FOTO><IS_FOTO>1</IS_FOTO></IKarta>",
+     [](auto d) { return showPhoto(CardPhoto(root<TXMLIKarta>(d))); }, "ABC39", false},
+    {"photo wrapped with LF",
+     "<IKarta KOD_ZBO='1'><FOTO>" LINE76 "\nQUJD</FOTO><IS_FOTO>1</IS_FOTO></IKarta>",
+     [](auto d) { return showPhoto(CardPhoto(root<TXMLIKarta>(d))); }, "ABC20", false},
+    {"line break inside a group fails",
+     "<IKarta KOD_ZBO='1'><FOTO>QU\nJD</FOTO><IS_FOTO>1</IS_FOTO></IKarta>",
+     [](auto d) { return QString::fromLatin1(CardPhoto(root<TXMLIKarta>(d)).value_or("none")); },
+     "IKarta/FOTO", true},
+    {"indented wrapped photo fails",
+     "<IKarta KOD_ZBO='1'><FOTO>" LINE76 "\n  QUJD</FOTO><IS_FOTO>1</IS_FOTO></IKarta>",
+     [](auto d) { return QString::fromLatin1(CardPhoto(root<TXMLIKarta>(d)).value_or("none")); },
+     "IKarta/FOTO", true},
 };
 
 class ReadValue : public ::testing::TestWithParam<ReadCase>
 {
 protected:
-    // A workstation with a Czech locale: decimal comma, day.month.year.
+    // A Czech workstation: decimal comma, day.month.year, Central European
+    // time with its changes to and from summer time.
     void SetUp() override
     {
         saved_ = QLocale();
         QLocale::setDefault(QLocale(QLocale::Czech, QLocale::CzechRepublic));
         std::setlocale(LC_NUMERIC, "cs_CZ.UTF-8");
+        zone_ = std::make_unique<testsupport::ScopedTimeZone>("Europe/Prague");
     }
     void TearDown() override
     {
+        zone_.reset();
         QLocale::setDefault(saved_);
         std::setlocale(LC_NUMERIC, "C");
     }
     QLocale saved_;
+    std::unique_ptr<testsupport::ScopedTimeZone> zone_;
 };
 
+// A case's document is parsed, bound and read; an error at any step is the
+// case's error.
 TEST_P(ReadValue, ReadsOrFailsWithNamedText)
 {
     const ReadCase &c = GetParam();
-    const XmlDocumentPtr doc = FromText(c.xml);
     QString value;
-    const QString error = ErrorOf([&] { value = c.read(doc); });
+    const QString error = ErrorOf([&] { value = c.read(FromText(c.xml)); });
     if (c.fails) {
         EXPECT_TRUE(error.contains(QString::fromUtf8(c.expected))) << error.toStdString();
     } else {
@@ -167,7 +278,7 @@ struct Base64Case {
 };
 
 // Photos are decoded strictly: a multiple of four, the standard alphabet, fill
-// only at the end, no line breaks.
+// only at the end, line breaks only after a group of four.
 TEST(Base64, PhotoTextsDecodeStrictly)
 {
     const Base64Case cases[] = {
@@ -181,13 +292,20 @@ TEST(Base64, PhotoTextsDecodeStrictly)
         {"Q===", nullptr},
         {"QQ=A", nullptr},
         {"QU JD", nullptr},
-        {"QUJD&#10;", nullptr},
-        {"QUJD&#13;&#10;QQ==", nullptr},
+        {"QUJD&#10;", "ABC"},
+        {"QUJD&#13;&#10;QQ==", "ABCA"},
+        {"QUJD&#13;QUJD", "ABCABC"},
+        {"QUJD&#10;&#10;QUI=&#13;&#10;", "ABCAB"},
+        {"&#10;QUJD", nullptr},
+        {"QUJ&#10;D", nullptr},
+        {"QQ==&#10;QQ==", nullptr},
+        {"QUJD&#10;&#9;QUJD", nullptr},
+        {"QUJD&#10;QQ", nullptr},
         {"QU_D", nullptr},
         {"=QUJ", nullptr},
         {"&#32;&#32;&#32;&#32;QUJD", nullptr},
         {"QUJD&#32;&#32;&#32;&#32;", nullptr},
-        {"QUJD&#10;&#10;&#10;&#10;", nullptr},
+        {"QUJD&#10;&#10;&#10;&#10;", "ABC"},
         {"QQ==QQ==", nullptr},
         {"QUJDRA=A", nullptr},
         {"////", "\xff\xff\xff"},
