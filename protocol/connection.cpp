@@ -123,17 +123,19 @@ void ServerConnection::throwReadFailure()
     throw SocketError(socket_->errorString());
 }
 
-// Waits until at least one byte can be read; no data for ReadTimeout() fails.
-void ServerConnection::waitForData()
+// Waits until more than `buffered` bytes can be read (a reader that holds an
+// incomplete piece passes its size and waits for the rest); no new data for
+// ReadTimeout() fails.
+void ServerConnection::waitForData(qint64 buffered)
 {
     if (!socket_)
         throwReadFailure();
     QDeadlineTimer deadline(readTimeoutMs_);
-    while (socket_->bytesAvailable() == 0) {
+    while (socket_->bytesAvailable() <= buffered) {
         if (socket_->state() != QAbstractSocket::ConnectedState)
             throwReadFailure();
         if (deadline.hasExpired())
-            throw SocketError(QStringLiteral("Vypršel časový limit čtení (%1 ms).").arg(readTimeoutMs_));
+            throw ReadTimeoutError(readTimeoutMs_);
         const int slice = static_cast<int>(qMin<qint64>(kSliceMs, qMax<qint64>(1, deadline.remainingTime())));
         socket_->waitForReadyRead(slice); // the loop's checks tell data, close and time-out apart
         events();
@@ -166,7 +168,8 @@ QString ServerConnection::ReadLn(int maxLength)
             if (view.size() > qint64(maxLength) + 1)
                 break;
         }
-        waitForData();
+        // Part of a line (or nothing) is buffered: wait for more than that.
+        waitForData(avail);
     }
     throw FrameError(QStringLiteral("Řádek od serveru je delší než %1 znaků.").arg(maxLength));
 }

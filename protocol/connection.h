@@ -64,7 +64,9 @@ public:
     void Abort();
 
     // One line ending with LF; a CR before the LF is dropped. Bytes that are not
-    // valid UTF-8 are read as windows-1250.
+    // valid UTF-8 are read as windows-1250. A line that arrives in pieces is
+    // waited for; no new byte for ReadTimeout() throws ReadTimeoutError, as
+    // every reader here does.
     QString ReadLn(int maxLength = kMaxLineLength);
     // Exactly n bytes.
     QByteArray ReadBytes(qint64 n);
@@ -83,7 +85,7 @@ public:
     QTcpSocket *Socket() const { return socket_.get(); }
 
 private:
-    void waitForData();
+    void waitForData(qint64 buffered = 0);
     void readAvailableInto(QByteArray &out, qint64 n);
     void writeAll(const QByteArray &head, const QByteArray &body);
     [[noreturn]] void throwReadFailure();

@@ -4,6 +4,11 @@ ConnectionClosedError::ConnectionClosedError() : SocketError(QStringLiteral("Spo
 {
 }
 
+ReadTimeoutError::ReadTimeoutError(int timeoutMs)
+    : SocketError(QStringLiteral("Vypršel časový limit čtení (%1 ms).").arg(timeoutMs))
+{
+}
+
 QString ServerRefusal::Prefix()
 {
     return QStringLiteral("Došlo k chybě!\r");

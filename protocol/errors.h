@@ -20,6 +20,15 @@ public:
     using ProtocolError::ProtocolError;
 };
 
+// No data came for the read time-out. It is not a failure to connect: the
+// session lets it propagate unchanged, and the connection stays open for the
+// logout.
+class ReadTimeoutError : public SocketError
+{
+public:
+    explicit ReadTimeoutError(int timeoutMs);
+};
+
 // The peer closed the connection while a frame was being written:
 // "Spojení bylo přerušeno."
 class ConnectionClosedError : public SocketError

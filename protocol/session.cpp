@@ -97,6 +97,10 @@ bool ServerSession::OpenSession()
         welcome.Receive(connection_);
         log(welcome.Message()->GetTEXT(), LogColor::White);
         reply = ExchangeMessage(login);
+    } catch (const ReadTimeoutError &) {
+        // Not a failure to connect: it propagates as it is, and the connection
+        // stays open for the caller's CloseSession to log out.
+        throw;
     } catch (const SocketError &e) {
         log(QStringLiteral("CHYBA: ") + e.message(), LogColor::Red);
         connection_.Abort();

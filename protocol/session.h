@@ -66,7 +66,8 @@ public:
     // no-op. Socket-level failures up to the login reply write "CHYBA: " + text
     // in red and throw ConnectFailed ("Nelze navázat spojení.\n\r" + text); a
     // refused login closes the connection and throws ServerRefusal; other
-    // failures (broken frames, time-outs) propagate unchanged.
+    // failures (broken frames, a read time-out: ReadTimeoutError) propagate
+    // unchanged and leave the connection open, so CloseSession still logs out.
     bool OpenSession();
     // Sends the logout (-1 "Exit") when the connection is open, closes it and
     // writes "Exit". Never throws: it runs after failures too.

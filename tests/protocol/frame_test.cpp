@@ -259,3 +259,91 @@ TEST(Greeting, Windows1250Bytes)
     p.Write(QByteArray("P\xf8ipraven\n"));
     EXPECT_EQ(p.conn.ReadLn(), QStringLiteral("Připraven"));
 }
+
+namespace
+{
+// The client has part of what it needs in its buffer and the rest is still on
+// its way: the reader must wait for the rest rather than spin on what it has.
+struct SplitCase {
+    const char *name;
+    QByteArray bytes;
+    qsizetype cut; // the first piece; the rest follows once the client holds it
+    bool line;     // greeting lines, else one message frame
+};
+
+void PrintTo(const SplitCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+const QByteArray kLines = "Server ready\r\nnext\n";
+const QByteArray kMessageFrame = Frame(ZipSingleEntry(QStringLiteral("message.xml"), kReply));
+
+const SplitCase kSplits[] = {
+    {"inside the text", kLines, 4, true},
+    {"before CR", kLines, 12, true},
+    {"between CR and LF", kLines, 13, true},
+    {"before a bare LF", "Server ready\nnext\n", 12, true},
+    {"after the first line", kLines, 14, true},
+    {"inside the length", kMessageFrame, 2, false},
+    {"between length and archive", kMessageFrame, 4, false},
+    {"inside the archive", kMessageFrame, 40, false},
+    {"before the last byte", kMessageFrame, kMessageFrame.size() - 1, false},
+};
+
+class SplitRead : public ::testing::TestWithParam<SplitCase>
+{
+};
+} // namespace
+
+TEST_P(SplitRead, TheRestIsWaitedFor)
+{
+    const SplitCase &c = GetParam();
+    RawPeer p;
+    p.conn.SetReadTimeout(10000);
+    p.Write(c.bytes.left(c.cut));
+    QTcpSocket *client = p.conn.Socket();
+    while (client->bytesAvailable() < c.cut && client->waitForReadyRead(5000)) {
+    }
+    ASSERT_EQ(client->bytesAvailable(), c.cut) << "the first piece is in the client's buffer";
+    p.Write(c.bytes.mid(c.cut));
+    if (c.line) {
+        EXPECT_EQ(p.conn.ReadLn(), QStringLiteral("Server ready"));
+        EXPECT_EQ(p.conn.ReadLn(), QStringLiteral("next"));
+    } else {
+        TIMessage m;
+        m.Receive(p.conn);
+        EXPECT_EQ(m.Message()->GetTEXT(), QStringLiteral("OK"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, SplitRead, ::testing::ValuesIn(kSplits),
+                         [](const auto &p) { return "split" + std::to_string(p.index); });
+
+// A slow server: every byte of the greeting and of every kind of frame comes
+// as a segment of its own, from a peer that goes on sending while we read.
+TEST(Trickle, EveryKindOfFrameArrivesByteByByte)
+{
+    const QByteArray greeting = "Supplier ready\r\n";
+    const QByteArray data =
+        Frame(ZipSingleEntry(QStringLiteral("aktualizace.xml"), "<Aktualizace Datum=\"01.02.2026\"/>"));
+    const QByteArray stored = Frame(ZipSingleEntry(QStringLiteral("message.xml"), kReply, ZipMethod::Store));
+    ThreadPeer peer(ThreadPeer::Trickle(greeting + kMessageFrame + data + stored, 200));
+    ServerConnection conn;
+    conn.SetHost(QStringLiteral("127.0.0.1"));
+    conn.SetPort(peer.Port());
+    conn.SetReadTimeout(10000);
+    conn.Connect();
+    EXPECT_EQ(conn.ReadLn(), QStringLiteral("Supplier ready"));
+    TIMessage reply;
+    reply.Receive(conn);
+    EXPECT_EQ(reply.Message()->GetTEXT(), QStringLiteral("OK"));
+    TIXML document;
+    EXPECT_STREQ(document.Receive(conn)->Root().name(), "Aktualizace");
+    EXPECT_EQ(document.ReceivedEntryName(), QStringLiteral("aktualizace.xml"));
+    TIMessage storedReply;
+    storedReply.Receive(conn);
+    EXPECT_TRUE(storedReply.IsMessage());
+    EXPECT_EQ(storedReply.Message()->GetTEXT(), QStringLiteral("OK"));
+    conn.Abort();
+}

@@ -6,7 +6,16 @@
 
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <arpa/inet.h>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 struct RawPeer {
     QTcpServer server;
@@ -76,3 +85,99 @@ inline QByteArray Frame(const QByteArray &archive)
 {
     return BigEndian32(quint32(archive.size())) + archive;
 }
+
+// A peer on loopback in a thread of its own, so that it goes on sending while
+// the code under test blocks in a read: it accepts one connection, sends each
+// piece after its pause (every piece as a segment of its own), then takes what
+// the client sends until the client closes. Plain sockets: nothing of it lives
+// in the test's Qt thread.
+class ThreadPeer
+{
+public:
+    struct Piece {
+        QByteArray bytes;
+        int pauseUs = 0; // before the piece is sent
+    };
+
+    explicit ThreadPeer(std::vector<Piece> script)
+    {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof addr;
+        EXPECT_EQ(::bind(listener_, reinterpret_cast<sockaddr *>(&addr), length), 0);
+        EXPECT_EQ(::listen(listener_, 1), 0);
+        ::getsockname(listener_, reinterpret_cast<sockaddr *>(&addr), &length);
+        port_ = ntohs(addr.sin_port);
+        thread_ = std::thread([this, script = std::move(script)] { serve(script); });
+    }
+    ~ThreadPeer()
+    {
+        if (thread_.joinable())
+            thread_.join();
+        ::close(listener_);
+    }
+    ThreadPeer(const ThreadPeer &) = delete;
+    ThreadPeer &operator=(const ThreadPeer &) = delete;
+
+    quint16 Port() const { return port_; }
+
+    // A many-byte text sent one byte at a time, `pauseUs` apart.
+    static std::vector<Piece> Trickle(const QByteArray &bytes, int pauseUs)
+    {
+        std::vector<Piece> pieces;
+        for (char c : bytes)
+            pieces.push_back({QByteArray(1, c), pauseUs});
+        return pieces;
+    }
+
+    // What the client sent, once it has closed (or after ten seconds).
+    QByteArray Received()
+    {
+        if (thread_.joinable())
+            thread_.join();
+        return received_;
+    }
+
+private:
+    static bool ready(int fd, short events, int timeoutMs)
+    {
+        pollfd p{fd, events, 0};
+        return ::poll(&p, 1, timeoutMs) > 0;
+    }
+
+    void serve(const std::vector<Piece> &script)
+    {
+        if (!ready(listener_, POLLIN, 10000))
+            return;
+        const int fd = ::accept(listener_, nullptr, nullptr);
+        if (fd < 0)
+            return;
+        const int one = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        for (const Piece &piece : script) {
+            if (piece.pauseUs > 0)
+                std::this_thread::sleep_for(std::chrono::microseconds(piece.pauseUs));
+            if (::send(fd, piece.bytes.constData(), size_t(piece.bytes.size()), MSG_NOSIGNAL) !=
+                piece.bytes.size())
+                break;
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        char buffer[4096];
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (!ready(fd, POLLIN, 100))
+                continue;
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                break;
+            received_.append(buffer, qsizetype(n));
+        }
+        ::close(fd);
+    }
+
+    int listener_ = -1;
+    quint16 port_ = 0;
+    std::thread thread_;
+    QByteArray received_;
+};

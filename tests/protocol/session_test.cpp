@@ -4,6 +4,7 @@
 #include "protocol/encoding.h"
 #include "protocol/errors.h"
 #include "protocol/session.h"
+#include "rawpeer.h"
 #include "tests/support/testsupport.h"
 #include "tools/supplier-sim/simulator.h"
 
@@ -11,6 +12,7 @@
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QTcpServer>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 namespace
@@ -484,4 +486,69 @@ TEST_F(SessionTest, TokenAndBoundsFromTheSettingsFile)
     ASSERT_TRUE(fromSettings.OpenSession());
     fromSettings.CloseSession();
     EXPECT_EQ(serverTranscript().at(1), QStringLiteral("C: token ORBELIN-TEST-01"));
+}
+
+namespace
+{
+// The message IDs of the frames in a byte stream the client sent.
+QList<int> sentMessageIds(QByteArray bytes)
+{
+    QList<int> ids;
+    while (bytes.size() >= 4) {
+        const quint32 n = qFromBigEndian<quint32>(bytes.constData());
+        const ZipEntry e = UnzipFirstEntry(bytes.mid(4, n), 1 << 20);
+        ids << GetMessage(ParseXmlDocument(e.data))->GetID();
+        bytes.remove(0, 4 + n);
+    }
+    return ids;
+}
+} // namespace
+
+// A server that goes silent while the session opens: the read time-out is not
+// a failure to connect. It comes as it is, the connection stays open, and the
+// caller's CloseSession still sends the logout.
+TEST(SessionTimeout, ReadTimeOutWhileOpeningPropagatesAndTheLogoutIsSent)
+{
+    const QByteArray greeting = "Supplier test server\r\n";
+    const QByteArray welcome =
+        Frame(ZipSingleEntry(QStringLiteral("message.xml"),
+                             "<?xml version=\"1.0\"?><Message><ID>0</ID><TEXT>Vítejte</TEXT></Message>"));
+    const struct {
+        const char *silentAt;
+        std::vector<ThreadPeer::Piece> script;
+        QList<int> sent; // message IDs after the token
+    } cases[] = {
+        {"greeting", {}, {-1}},
+        {"welcome", {{greeting, 0}}, {-1}},
+        {"login reply", {{greeting, 0}, {welcome, 0}}, {100, -1}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.silentAt);
+        ThreadPeer peer(c.script);
+        Recorder rec;
+        ServerSession session(&rec);
+        session.SetToken(kToken);
+        session.SetAccount(
+            {QStringLiteral("jan"), QStringLiteral("heslo"), QStringLiteral("127.0.0.1"), peer.Port()});
+        session.Connection().SetReadTimeout(300);
+        try {
+            session.OpenSession();
+            ADD_FAILURE() << "no error";
+        } catch (const ReadTimeoutError &e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Vypršel časový limit čtení"))) << e.what();
+        } catch (const ProtocolError &e) {
+            ADD_FAILURE() << "not reported as a time-out: " << e.what();
+        }
+        EXPECT_TRUE(session.Connected());
+        EXPECT_FALSE(std::any_of(rec.log.begin(), rec.log.end(), [](const LogLine &l) {
+            return l.text.startsWith(QStringLiteral("CHYBA: "));
+        }));
+        session.CloseSession();
+        ASSERT_FALSE(rec.log.isEmpty());
+        EXPECT_EQ(rec.log.last(), white(QStringLiteral("Exit"), true));
+        QByteArray sent = peer.Received();
+        const bool greeted = !c.script.empty();
+        EXPECT_EQ(sent.left(greeted ? kToken.size() : 0), greeted ? kToken : QByteArray());
+        EXPECT_EQ(sentMessageIds(sent.mid(greeted ? kToken.size() : 0)), c.sent);
+    }
 }
