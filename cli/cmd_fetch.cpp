@@ -2,8 +2,10 @@
 // and saves the data document as it came, without applying it (for support, and
 // to look at what a server sends).
 #include "cli/commands.h"
+#include "core/exchangeformat.h"
 #include "core/identity.h"
 #include "core/settings.h"
+#include "documents/binding.h"
 #include "protocol/errors.h"
 #include "protocol/session.h"
 #include "sync/kinds.h"
@@ -95,6 +97,15 @@ int runFetch(const QStringList &args, QTextStream &out, QTextStream &err)
         if (!ok || account.port <= 0 || account.port > 65535)
             return fail(QStringLiteral("bad port %1").arg(port), 2);
     }
+    // The date goes to the server in the exchange format only: "dd.mm.yyyy", or
+    // with " hh:nn:ss" unless it is midnight.
+    if (!since.isEmpty()) {
+        const std::optional<QDateTime> stamp = ExchangeTextToDateTime(since);
+        if (!stamp)
+            return fail(
+                QStringLiteral("bad --since %1: expected DD.MM.YYYY or DD.MM.YYYY HH:NN:SS").arg(since), 2);
+        since = ExchangeDateTimeToText(*stamp);
+    }
     QString error;
     if (!ReadCliPassword(passwordFile, passwordStdin, &account.password, &error))
         return fail(error, 1);
@@ -132,6 +143,13 @@ int runFetch(const QStringList &args, QTextStream &out, QTextStream &err)
                         .arg(reply.message ? reply.message->GetID() : 0)
                         .arg(reply.message ? reply.message->GetTEXT() : QString()),
                     1);
+    try {
+        CheckRootName(reply.document->Root(), kind.root);
+    } catch (const DocumentError &e) {
+        return fail(
+            QStringLiteral("the server sent another kind of document, nothing saved: %1").arg(e.message()),
+            1);
+    }
 
     QSaveFile file(outFile);
     const QByteArray bytes = reply.document->ToBytes();

@@ -123,9 +123,12 @@ TEST(SimData, IncrementalRepliesCarryWhatChangedSince)
     EXPECT_TRUE(ParseSinceParameter(QStringLiteral("null"), since));
     EXPECT_FALSE(since);
     EXPECT_TRUE(ParseSinceParameter(QStringLiteral("'05.03.2024 14:07:09'"), since));
-    EXPECT_EQ(since, QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)));
+    EXPECT_EQ(since, WallClock(QDate(2024, 3, 5), QTime(14, 7, 9)));
     EXPECT_TRUE(ParseSinceParameter(QStringLiteral("'05.03.2024'"), since));
     EXPECT_FALSE(ParseSinceParameter(QStringLiteral("05.03.2024"), since));
+    // Only the exchange format's own spelling: midnight without its time.
+    EXPECT_FALSE(ParseSinceParameter(QStringLiteral("'05.03.2024 00:00:00'"), since));
+    EXPECT_FALSE(ParseSinceParameter(QStringLiteral("'5.3.2024'"), since));
     EXPECT_FALSE(ParseSinceParameter(QStringLiteral("'x'"), since));
 }
 
@@ -243,7 +246,7 @@ TEST_F(SimOrders, AllocatesEarliestExpiryFirstAndBackordersTheRest)
                                      {a->kod, 2, QString(), true, false},
                                      {b->kod, 3, QStringLiteral("B1"), false, false}}));
     EXPECT_EQ(BindRoot<TXMLOrderReplyTyp>(r.reply).Item(0).GetEXPIRACE(),
-              QDateTime(QDate(2027, 1, 1), QTime(0, 0)));
+              WallClock(QDate(2027, 1, 1), QTime(0, 0)));
     EXPECT_FALSE(BindRoot<TXMLOrderReplyTyp>(r.reply).Item(2).GetEXPIRACE());
     EXPECT_EQ(a->Volno(), 0);
     // Without EVIDOVAT the shortage is simply not delivered.

@@ -7,9 +7,11 @@
 namespace
 {
 
+// Readings of the clock are compared, not instants: the parameter is a
+// WallClock value, the data set's stamps are local times.
 bool after(const QDateTime &stamp, const std::optional<QDateTime> &since)
 {
-    return !since || stamp > *since;
+    return !since || std::pair(stamp.date(), stamp.time()) > std::pair(since->date(), since->time());
 }
 
 template <class Root> std::pair<XmlDocumentPtr, Root> newDocument(const char *fileName)
@@ -117,8 +119,9 @@ bool ParseSinceParameter(const QString &value, std::optional<QDateTime> &since)
     }
     if (v.size() < 3 || !v.startsWith(QLatin1Char('\'')) || !v.endsWith(QLatin1Char('\'')))
         return false;
-    since = ExchangeTextToDateTime(v.mid(1, v.size() - 2));
-    return since.has_value();
+    const QString text = v.mid(1, v.size() - 2);
+    since = ExchangeTextToDateTime(text);
+    return since && ExchangeDateTimeToText(*since) == text;
 }
 
 XmlDocumentPtr SimCatalogueDocument(const SimDataSet &d, const std::optional<QDateTime> &since,

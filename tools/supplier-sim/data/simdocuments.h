@@ -31,5 +31,7 @@ XmlDocumentPtr SimUserInfoDocument(const SimCustomer &customer);
 XmlDocumentPtr SimProgramDocument(const QString &verze, const QByteArray &program, const QString &fileName);
 
 // The "since" parameter of a request: "null", or a date in single quotes
-// ("'05.03.2024'" or "'05.03.2024 14:07:09'"). False for anything else.
+// written in the exchange format exactly ("'05.03.2024'", or
+// "'05.03.2024 14:07:09'" for any time but midnight). False for anything else,
+// as a strict server refuses it.
 bool ParseSinceParameter(const QString &value, std::optional<QDateTime> &since);
