@@ -173,6 +173,7 @@ std::optional<SortedQuery> SortedQuery::Analyse(const QString &sql, const QVecto
         item.nullsFirst = m.captured(4).isEmpty()
                               ? !item.descending
                               : m.captured(4).compare(QLatin1String("FIRST"), Qt::CaseInsensitive) == 0;
+        item.nullable = fields[column].nullable;
         q.m_items.append(item);
     }
     if (q.m_items.isEmpty())
@@ -250,7 +251,7 @@ QString SortedQuery::compare(int item, Cmp cmp, bool keyNull) const
                             : (orEqual ? QStringLiteral(" >= :") : QStringLiteral(" > :"));
     QString term = c + op + keyParam(item);
     const bool nullsOnWantedSide = wantBefore ? it.nullsFirst : !it.nullsFirst;
-    if (nullsOnWantedSide)
+    if (nullsOnWantedSide && it.nullable)
         term = QStringLiteral("(") + term + QStringLiteral(" or ") + c + QStringLiteral(" is null)");
     return term;
 }

@@ -34,6 +34,7 @@ public:
         int column = 0; // 0-based result column
         bool descending = false;
         bool nullsFirst = true;
+        bool nullable = true; // false: the column is NOT NULL (no terms for NULLs)
     };
 
     // nothing when the text or its ORDER BY is not one this can handle.
