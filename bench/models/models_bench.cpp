@@ -116,8 +116,8 @@ int main(int argc, char **argv)
         out << rows << " rows, " << (server ? "server" : "embedded") << "; median of 5 runs\n";
         out << QString().leftJustified(44) << QStringLiteral("before").rightJustified(12)
             << QStringLiteral("after").rightJustified(12) << QStringLiteral("floor").rightJustified(12)
-            << QStringLiteral("after/floor").rightJustified(13) << QStringLiteral("before/after").rightJustified(14)
-            << '\n';
+            << QStringLiteral("after/floor").rightJustified(13)
+            << QStringLiteral("before/after").rightJustified(14) << '\n';
 
         fb::Transaction tr(db);
         const QString select = QStringLiteral("select ID, NAZEV, CENA, SKLADEM, ZMENENO from LIST");
@@ -146,13 +146,15 @@ int main(int argc, char **argv)
         model.setKeyField(QStringLiteral("ID"));
         const double floor = floorOf(model);
         auto [b1, a1] = both(
-            model, [] {}, [&] {
+            model, [] {},
+            [&] {
                 model.open();
                 model.locate(QStringLiteral("ID"), rows - 5);
             });
         Row("locate by key near the end", b1, a1, floor);
         auto [b2, a2] = both(
-            model, [] {}, [&] {
+            model, [] {},
+            [&] {
                 model.open();
                 model.locatePrefix(QStringLiteral("NAZEV"), near);
             });
@@ -170,7 +172,8 @@ int main(int argc, char **argv)
         byName.setSql(QStringList{select, QStringLiteral(" order by NAZEV")});
         const double floorByName = floorOf(byName);
         auto [b4, a4] = both(
-            byName, [] {}, [&] {
+            byName, [] {},
+            [&] {
                 byName.open();
                 byName.locatePrefix(QStringLiteral("NAZEV"), near);
             });
