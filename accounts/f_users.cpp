@@ -1,6 +1,7 @@
 #include "accounts/f_users.h"
 
 #include "core/error.h"
+#include "models/querymodel.h"
 #include "store/accounts.h"
 #include "store/transaction.h"
 #include "widgets/calcedit.h"
@@ -10,7 +11,6 @@
 #include "widgets/fieldbinder.h"
 #include "widgets/mdi.h"
 #include "widgets/messages.h"
-#include "widgets/querymodel.h"
 
 #include <QAction>
 #include <QCheckBox>

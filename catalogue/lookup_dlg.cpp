@@ -1,9 +1,9 @@
 #include "catalogue/lookup_dlg.h"
 
+#include "models/querymodel.h"
 #include "store/transaction.h"
 #include "widgets/datagrid.h"
 #include "widgets/finderedit.h"
-#include "widgets/querymodel.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -5,7 +5,8 @@
 #   through the data layer and the models (the test layering_check).
 
 set(ORBELIN_NON_GUI_LIBRARIES
-  orbelin_core orbelin_fb orbelin_db orbelin_store orbelin_protocol orbelin_documents orbelin_sync)
+  orbelin_core orbelin_fb orbelin_db orbelin_store orbelin_protocol orbelin_documents orbelin_sync
+  orbelin_models)
 set(ORBELIN_WINDOW_FOLDERS accounts catalogue overviews shell)
 
 function(orbelin_link_closure target out)

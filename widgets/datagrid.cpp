@@ -31,7 +31,7 @@ public:
     {
         QStyleOptionViewItem opt(option);
         initStyleOption(&opt, index);
-        QueryModel *model = m_grid->m_model;
+        DatasetModel *model = m_grid->m_model;
         const bool selected = opt.state & QStyle::State_Selected;
         bool check = false;
         bool checked = false;
@@ -98,7 +98,7 @@ DataGrid::DataGrid(const QString &name, QWidget *parent) : QTableView(parent)
     });
 }
 
-void DataGrid::setDataModel(QueryModel *model)
+void DataGrid::setDataModel(DatasetModel *model)
 {
     if (m_model)
         disconnect(m_model, nullptr, this, nullptr);
@@ -111,13 +111,13 @@ void DataGrid::setDataModel(QueryModel *model)
     if (!model)
         return;
     connect(model, &QObject::destroyed, this, [this] { m_model = nullptr; });
-    connect(model, &QueryModel::fetchFailed, this,
+    connect(model, &DatasetModel::fetchFailed, this,
             [this](const QString &message) { ShowError(this, message); });
     connect(model, &QAbstractItemModel::modelReset, this, [this] {
         applyColumns();
         syncCurrentFromModel();
     });
-    connect(model, &QueryModel::currentRowChanged, this, [this] { syncCurrentFromModel(); });
+    connect(model, &DatasetModel::currentRowChanged, this, [this] { syncCurrentFromModel(); });
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) {
                 if (m_syncing || !m_model || !current.isValid())

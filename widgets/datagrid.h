@@ -1,5 +1,5 @@
 #pragma once
-// The grid of the windows: a QTableView over a QueryModel.
+// The grid of the windows: a QTableView over a DatasetModel.
 //
 // - Columns: the grid shows the fields named by setColumns(), in that order,
 //   each with a width and a visibility; fields that are not grid columns stay
@@ -22,7 +22,7 @@
 // The grid's objectName is its name ("DBGrid1"); the window class name is the
 // window's (e.g. "TFZbozi").
 
-#include "widgets/querymodel.h"
+#include "models/datasetmodel.h"
 
 #include <QSet>
 #include <QTableView>
@@ -42,8 +42,8 @@ public:
 
     explicit DataGrid(const QString &name, QWidget *parent = nullptr);
 
-    void setDataModel(QueryModel *model);
-    QueryModel *dataModel() const { return m_model; }
+    void setDataModel(DatasetModel *model);
+    DatasetModel *dataModel() const { return m_model; }
 
     // The grid's columns in order (fields not named here are never shown).
     void setColumns(const QList<Column> &columns);
@@ -88,7 +88,7 @@ private:
     void syncCurrentFromModel();
     void syncStateIntoColumns(); // widths and order of the header into m_columns
 
-    QueryModel *m_model = nullptr;
+    DatasetModel *m_model = nullptr;
     QList<Column> m_columns;
     QSet<QString> m_checkFields;
     bool m_syncing = false;

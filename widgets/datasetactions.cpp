@@ -1,9 +1,8 @@
 #include "widgets/datasetactions.h"
 
 #include "fb/error.h"
-#include "fb/transaction.h"
+#include "models/datasetmodel.h"
 #include "widgets/messages.h"
-#include "widgets/querymodel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -58,29 +57,29 @@ QAction *DataSetActions::make(const QString &name, const QString &hint, const QS
     return a;
 }
 
-void DataSetActions::BindWidget(QWidget *widget, QueryModel *model)
+void DataSetActions::BindWidget(QWidget *widget, DatasetModel *model)
 {
     widget->setProperty("orbelinDataSet", QVariant::fromValue<QObject *>(model));
 }
 
-QueryModel *DataSetActions::DataSetOf(QWidget *widget)
+DatasetModel *DataSetActions::DataSetOf(QWidget *widget)
 {
     for (QWidget *w = widget; w; w = w->parentWidget()) {
         const QVariant v = w->property("orbelinDataSet");
         if (v.isValid())
-            return qobject_cast<QueryModel *>(v.value<QObject *>());
+            return qobject_cast<DatasetModel *>(v.value<QObject *>());
     }
     return nullptr;
 }
 
-QueryModel *DataSetActions::target() const
+DatasetModel *DataSetActions::target() const
 {
-    if (QueryModel *m = DataSetOf(QApplication::focusWidget()))
+    if (DatasetModel *m = DataSetOf(QApplication::focusWidget()))
         return m;
     return m_fallback;
 }
 
-void DataSetActions::setFallbackTarget(QueryModel *model)
+void DataSetActions::setFallbackTarget(DatasetModel *model)
 {
     m_fallback = model;
     update();
@@ -88,7 +87,7 @@ void DataSetActions::setFallbackTarget(QueryModel *model)
 
 void DataSetActions::retarget()
 {
-    QueryModel *m = target();
+    DatasetModel *m = target();
     if (m == m_watched)
         return;
     if (m_watched)
@@ -96,8 +95,8 @@ void DataSetActions::retarget()
     m_watched = m;
     if (!m)
         return;
-    connect(m, &QueryModel::stateChanged, this, [this] { update(); });
-    connect(m, &QueryModel::currentRowChanged, this, [this] { update(); });
+    connect(m, &DatasetModel::stateChanged, this, [this] { update(); });
+    connect(m, &DatasetModel::currentRowChanged, this, [this] { update(); });
     connect(m, &QAbstractItemModel::rowsInserted, this, [this] { update(); });
     connect(m, &QAbstractItemModel::rowsRemoved, this, [this] { update(); });
     connect(m, &QAbstractItemModel::modelReset, this, [this] { update(); });
@@ -106,7 +105,7 @@ void DataSetActions::retarget()
 void DataSetActions::update()
 {
     retarget();
-    QueryModel *m = m_watched;
+    DatasetModel *m = m_watched;
     const bool open = m && m->isOpen();
     const bool editing = open && m->isEditing();
     const bool browsing = open && !editing;
@@ -118,18 +117,18 @@ void DataSetActions::update()
     DataSetLast1->setEnabled(browsing && !m->isLast());
     DataSetRefresh2->setEnabled(browsing);
     DataSetEdit1->setEnabled(modify && !editing && !empty);
-    DataSetInsert1->setEnabled(modify && m->state() != QueryModel::State::Insert);
+    DataSetInsert1->setEnabled(modify && m->state() != DatasetModel::State::Insert);
     DataSetDelete1->setEnabled(modify && !empty);
     DataSetCancel1->setEnabled(editing);
     DataSetPost1->setEnabled(editing);
-    const bool trActive = open && m->transaction().isActive();
+    const bool trActive = open && m->inTransaction();
     IBDataSetCommit1->setEnabled(trActive);
     IBDataSetRollback1->setEnabled(trActive);
 }
 
 void DataSetActions::run(QAction *a)
 {
-    QueryModel *m = target();
+    DatasetModel *m = target();
     if (!m)
         return;
     try {
@@ -156,11 +155,11 @@ void DataSetActions::run(QAction *a)
         else if (a == IBDataSetCommit1) {
             if (m->isEditing())
                 m->post();
-            m->transaction().commitRetaining();
+            m->commitRetaining();
             emit transactionEnded(m, true);
         } else if (a == IBDataSetRollback1) {
             m->cancel();
-            m->transaction().rollbackRetaining();
+            m->rollbackRetaining();
             m->reopen();
             emit transactionEnded(m, false);
         }

@@ -20,7 +20,7 @@
 
 class QAction;
 class QWidget;
-class QueryModel;
+class DatasetModel;
 
 class DataSetActions : public QObject
 {
@@ -43,25 +43,25 @@ public:
 
     // The dataset the commands act on now: that of the focused control (or one
     // of its parents), else the fallback.
-    QueryModel *target() const;
+    DatasetModel *target() const;
     // Used when the focus is on no dataset control (nullptr: none).
-    void setFallbackTarget(QueryModel *model);
+    void setFallbackTarget(DatasetModel *model);
     // The dataset a widget is bound to (its own or its parents' property).
-    static QueryModel *DataSetOf(QWidget *widget);
+    static DatasetModel *DataSetOf(QWidget *widget);
     // Marks widget as a control of model.
-    static void BindWidget(QWidget *widget, QueryModel *model);
+    static void BindWidget(QWidget *widget, DatasetModel *model);
 
     void update();
 
 signals:
     // After IBDataSetCommit1 / IBDataSetRollback1 ended the dataset's work.
-    void transactionEnded(QueryModel *dataset, bool committed);
+    void transactionEnded(DatasetModel *dataset, bool committed);
 
 private:
     QAction *make(const QString &name, const QString &hint, const QString &caption = QString());
     void run(QAction *action);
     void retarget();
 
-    QPointer<QueryModel> m_fallback;
-    QPointer<QueryModel> m_watched;
+    QPointer<DatasetModel> m_fallback;
+    QPointer<DatasetModel> m_watched;
 };

@@ -1,6 +1,6 @@
 #include "widgets/datasetsetup.h"
 
-#include "widgets/querymodel.h"
+#include "models/querymodel.h"
 
 void SetDataset(QueryModel &model, const store::DatasetSql &sql)
 {

@@ -1,9 +1,9 @@
 #include "widgets/fieldbinder.h"
 
 #include "fb/error.h"
+#include "models/datasetmodel.h"
 #include "widgets/datasetactions.h"
 #include "widgets/messages.h"
-#include "widgets/querymodel.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
@@ -11,10 +11,10 @@
 #include <QLineEdit>
 #include <QSpinBox>
 
-FieldBinder::FieldBinder(QueryModel *model, QObject *parent) : QObject(parent), m_model(model)
+FieldBinder::FieldBinder(DatasetModel *model, QObject *parent) : QObject(parent), m_model(model)
 {
-    connect(model, &QueryModel::currentRowChanged, this, &FieldBinder::load);
-    connect(model, &QueryModel::stateChanged, this, &FieldBinder::load);
+    connect(model, &DatasetModel::currentRowChanged, this, &FieldBinder::load);
+    connect(model, &DatasetModel::stateChanged, this, &FieldBinder::load);
     connect(model, &QAbstractItemModel::modelReset, this, &FieldBinder::load);
     connect(model, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex &tl, const QModelIndex &br) {
@@ -51,7 +51,7 @@ void FieldBinder::load()
 
 namespace
 {
-void SetOrReport(QueryModel *model, QWidget *w, const QString &field, const QVariant &v)
+void SetOrReport(DatasetModel *model, QWidget *w, const QString &field, const QVariant &v)
 {
     try {
         model->setValue(field, v);

@@ -1,5 +1,5 @@
 #pragma once
-// Edits bound to fields of a QueryModel's current row (the data-aware edits).
+// Edits bound to fields of a DatasetModel's current row (the data-aware edits).
 //
 // The binder fills its widgets from the current row whenever the row, its data
 // or the model's state change; typing into a widget puts the model into edit
@@ -11,7 +11,7 @@
 #include <QPointer>
 #include <functional>
 
-class QueryModel;
+class DatasetModel;
 class QWidget;
 class QLineEdit;
 class QCheckBox;
@@ -23,7 +23,7 @@ class FieldBinder : public QObject
 {
     Q_OBJECT
 public:
-    explicit FieldBinder(QueryModel *model, QObject *parent = nullptr);
+    explicit FieldBinder(DatasetModel *model, QObject *parent = nullptr);
 
     void bind(QLineEdit *edit, const QString &field, bool readOnly = false);
     // A password that is never shown: the edit starts empty on every row; a
@@ -49,7 +49,7 @@ private:
     // QSpinBox and QDoubleSpinBox: a null field shows the box's blank value.
     template <typename Box> void bindSpinBox(Box *box, const QString &field);
 
-    QueryModel *m_model;
+    DatasetModel *m_model;
     QList<Binding> m_bindings;
     bool m_loading = false;
 };

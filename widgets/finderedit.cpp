@@ -1,7 +1,7 @@
 #include "widgets/finderedit.h"
 
+#include "models/datasetmodel.h"
 #include "widgets/datagrid.h"
-#include "widgets/querymodel.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -32,7 +32,7 @@ void FinderEdit::attach(DataGrid *grid, const QString &field)
 
 bool FinderEdit::search(const QString &text)
 {
-    QueryModel *model = m_grid ? m_grid->dataModel() : nullptr;
+    DatasetModel *model = m_grid ? m_grid->dataModel() : nullptr;
     if (!model || text.isEmpty() || m_field.isEmpty())
         return false;
     if (!model->locatePrefix(m_field, text))

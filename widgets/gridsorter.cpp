@@ -26,7 +26,7 @@ QString GridSorter::sqlNameOf(const QString &field) const
     const auto it = m_sqlNames.constFind(key);
     if (it != m_sqlNames.constEnd())
         return *it;
-    QueryModel *model = m_grid->dataModel();
+    DatasetModel *model = m_grid->dataModel();
     if (!model || model->fieldIndex(key) < 0 || model->isCalculated(model->fieldIndex(key)))
         return QString();
     return key;
@@ -48,7 +48,7 @@ void GridSorter::sortBy(const QString &field, bool descending)
         return;
     m_field = field.toUpper();
     m_descending = descending;
-    if (QueryModel *model = m_grid->dataModel())
+    if (DatasetModel *model = m_grid->dataModel())
         model->sortBy(sqlName, descending);
     m_grid->setSortIndicator(m_field, descending);
     emit sorted(m_field, descending);

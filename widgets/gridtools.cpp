@@ -1,11 +1,11 @@
 #include "widgets/gridtools.h"
 
-#include "widgets/querymodel.h"
+#include "models/datasetmodel.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 
-bool DataSetIsEmpty(const QueryModel *dataset)
+bool DataSetIsEmpty(const DatasetModel *dataset)
 {
     return dataset && dataset->isEmpty();
 }
@@ -13,7 +13,7 @@ bool DataSetIsEmpty(const QueryModel *dataset)
 namespace
 {
 
-void RowsToStrings(QueryModel *dataset, int start, const QStringList &fields, const QString &separator,
+void RowsToStrings(DatasetModel *dataset, int start, const QStringList &fields, const QString &separator,
                    int rowLimit, QStringList &lines, int headerKind)
 {
     lines.clear();
@@ -38,8 +38,8 @@ void RowsToStrings(QueryModel *dataset, int start, const QStringList &fields, co
     // The rows are read straight from the model, so the current row never moves.
     int taken = 0;
     for (int row = qMax(0, start); rowLimit < 0 || taken < rowLimit; ++row, ++taken) {
-        while (row >= dataset->rowCount() && dataset->canFetchMore())
-            dataset->fetchMore();
+        while (row >= dataset->rowCount() && dataset->canFetchMore(QModelIndex()))
+            dataset->fetchMore(QModelIndex());
         if (row >= dataset->rowCount())
             break;
         QStringList values;
@@ -51,15 +51,15 @@ void RowsToStrings(QueryModel *dataset, int start, const QStringList &fields, co
 
 } // namespace
 
-void DataSetToStrings(QueryModel *dataset, const QStringList &fields, const QString &separator, int rowLimit,
-                      QStringList &lines, int headerKind)
+void DataSetToStrings(DatasetModel *dataset, const QStringList &fields, const QString &separator,
+                      int rowLimit, QStringList &lines, int headerKind)
 {
     if (!dataset || DataSetIsEmpty(dataset))
         return;
     RowsToStrings(dataset, dataset->currentRow(), fields, separator, rowLimit, lines, headerKind);
 }
 
-void DataSetToClipboard(QueryModel *dataset, const QStringList &fields, const QString &separator,
+void DataSetToClipboard(DatasetModel *dataset, const QStringList &fields, const QString &separator,
                         int headerKind)
 {
     if (!dataset || DataSetIsEmpty(dataset))

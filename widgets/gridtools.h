@@ -6,10 +6,10 @@
 #include <QString>
 #include <QStringList>
 
-class QueryModel;
+class DatasetModel;
 
 // True when the dataset is given and is either closed or has no rows.
-bool DataSetIsEmpty(const QueryModel *dataset);
+bool DataSetIsEmpty(const DatasetModel *dataset);
 
 // Header kinds of DataSetToStrings.
 enum { HeaderNone = 0, HeaderFieldNames = 1, HeaderLabels = 2 };
@@ -20,12 +20,12 @@ enum { HeaderNone = 0, HeaderFieldNames = 1, HeaderLabels = 2 };
 // fields' display texts joined by separator (empty: a tab). fields: the given
 // names, or every field of the dataset when empty; names the dataset does not
 // have are skipped. The dataset's current row does not move.
-void DataSetToStrings(QueryModel *dataset, const QStringList &fields, const QString &separator, int rowLimit,
-                      QStringList &lines, int headerKind);
+void DataSetToStrings(DatasetModel *dataset, const QStringList &fields, const QString &separator,
+                      int rowLimit, QStringList &lines, int headerKind);
 
 // For a dataset that is not empty: all rows from the first, as DataSetToStrings
 // makes them, each line ended by CR LF, onto the clipboard. The current row stays.
-void DataSetToClipboard(QueryModel *dataset, const QStringList &fields, const QString &separator,
+void DataSetToClipboard(DatasetModel *dataset, const QStringList &fields, const QString &separator,
                         int headerKind);
 
 // The grid's visible columns whose field exists in its dataset, in column

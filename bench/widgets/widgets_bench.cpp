@@ -13,9 +13,9 @@
 
 #include "core/settings.h"
 #include "fb/fb.h"
+#include "models/querymodel.h"
 #include "widgets/datagrid.h"
 #include "widgets/gridtools.h"
-#include "widgets/querymodel.h"
 
 #include <QApplication>
 #include <QDir>

@@ -5,11 +5,11 @@
 #include "tests/widgets/guitest.h"
 
 #include "fb/statement.h"
+#include "models/querymodel.h"
 #include "widgets/calcedit.h"
 #include "widgets/datagrid.h"
 #include "widgets/datasetactions.h"
 #include "widgets/mdi.h"
-#include "widgets/querymodel.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>

@@ -5,9 +5,9 @@
 #include "tests/widgets/guidb.h"
 #include "tests/widgets/guitest.h"
 
+#include "models/querymodel.h"
 #include "widgets/datagrid.h"
 #include "widgets/finderedit.h"
-#include "widgets/querymodel.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>

@@ -5,6 +5,7 @@
 
 #include "core/settings.h"
 #include "fb/error.h"
+#include "models/querymodel.h"
 #include "widgets/calcedit.h"
 #include "widgets/datagrid.h"
 #include "widgets/datasetactions.h"
@@ -13,7 +14,6 @@
 #include "widgets/gridcolumnsetup.h"
 #include "widgets/gridsorter.h"
 #include "widgets/gridtools.h"
-#include "widgets/querymodel.h"
 
 #include <QAction>
 #include <QApplication>

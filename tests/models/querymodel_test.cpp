@@ -1,31 +1,67 @@
-// The grid foundation against a real database: fetching on demand, reopening
-// on the same row, sorting, editing through statements, clipboard helpers.
-#include "tests/widgets/guidb.h"
-#include "tests/widgets/guitest.h"
+// The grid model against a real database: fetching on demand, reopening on
+// the same row, sorting, locating (by the sort key on the server and row by
+// row, which must agree), editing through statements.
+#include "tests/support/testsupport.h"
 
-#include "core/sqltext.h"
-#include "fb/error.h"
-#include "widgets/datagrid.h"
-#include "widgets/gridtools.h"
-#include "widgets/querymodel.h"
+#include "fb/fb.h"
+#include "models/querymodel.h"
 
 #include <QAbstractItemModelTester>
-#include <QApplication>
-#include <QClipboard>
 #include <gtest/gtest.h>
+#include <memory>
 
 using testsupport::DbMode;
 
 namespace
 {
 
-// One database per mode for the whole program: a table of 100000 rows takes a moment to make.
-guitest::TestDb &SharedDb(DbMode mode)
+// A database of the program's character set (WIN1250) with nothing in it.
+class ModelDb
 {
-    static std::unique_ptr<guitest::TestDb> dbs[2];
+public:
+    explicit ModelDb(DbMode mode)
+    {
+        const QString path = testsupport::ScratchFile(QStringLiteral("model.fdb"));
+        db.create(testsupport::DbName(mode, path), testsupport::Credentials(mode));
+    }
+
+    // Runs statements (one per string), each in its own committed transaction.
+    void exec(const QStringList &sql)
+    {
+        for (const QString &s : sql) {
+            fb::Transaction tr(db);
+            fb::TransactionGuard guard(tr);
+            {
+                fb::Statement st(tr, s);
+                st.execute();
+            }
+            guard.commit();
+        }
+    }
+    QVariant scalar(const QString &sql)
+    {
+        fb::Transaction tr(db);
+        fb::TransactionGuard guard(tr);
+        fb::Statement st(tr, sql);
+        st.execute();
+        QVariant v;
+        if (st.fetch())
+            v = st.value(0);
+        st.close();
+        guard.commit();
+        return v;
+    }
+
+    fb::Database db;
+};
+
+// One database per mode for the whole program: a table of 100000 rows takes a moment to make.
+ModelDb &SharedDb(DbMode mode)
+{
+    static std::unique_ptr<ModelDb> dbs[2];
     auto &slot = dbs[mode == DbMode::Server ? 1 : 0];
     if (!slot) {
-        slot = std::make_unique<guitest::TestDb>(mode, QStringLiteral("model.fdb"));
+        slot = std::make_unique<ModelDb>(mode);
         slot->exec({QStringLiteral("create table BIG (ID integer not null primary key, NAZEV varchar(40),"
                                    " CENA double precision, DATUM timestamp, FLAG smallint)")});
         slot->exec({QStringLiteral(
@@ -35,6 +71,21 @@ guitest::TestDb &SharedDb(DbMode mode)
         slot->exec({QStringLiteral("create table SMALL (ID integer not null primary key, NAZEV varchar(20),"
                                    " POCET integer)"),
                     QStringLiteral("create generator GEN_SMALL")});
+        // Names in Czech order with ties, NULLs, case and diacritic variants.
+        slot->exec(
+            {QStringLiteral("create table NAMES (ID integer not null primary key,"
+                            " NAZEV varchar(30) collate PXW_CSY, SKUPINA integer, CENA numeric(9,2),"
+                            " KOD char(6), POPIS varchar(30))"),
+             QStringLiteral(
+                 "execute block as declare i integer = 1; declare w varchar(10); begin"
+                 " while (i <= 1500) do begin"
+                 " w = decode(mod(i, 13), 0, 'chata', 1, 'Chata', 2, 'hrad', 3, 'Hrad', 4, 'čaj',"
+                 " 5, 'Čaj', 6, 'cukr', 7, 'Cukr', 8, 'ananas', 9, 'Ánanas', 10, 'žirafa', 11, 'Zebra',"
+                 " 'zebra');"
+                 " insert into NAMES values (:i, :w || ' ' || (:i / 13),"
+                 " iif(mod(:i, 7) = 0, null, mod(:i, 5)), :i * 0.25, 'K' || mod(:i, 50),"
+                 " iif(mod(:i, 11) = 0, null, :w));"
+                 " i = i + 1; end end")});
     }
     return *slot;
 }
@@ -58,7 +109,7 @@ protected:
             tr->rollback();
     }
 
-    guitest::TestDb *db = nullptr;
+    ModelDb *db = nullptr;
     std::unique_ptr<fb::Transaction> tr;
 };
 
@@ -267,32 +318,167 @@ TEST_P(QueryModelTest, EditingRunsTheStatementsAndRereadsTheRow)
     EXPECT_EQ(deletes, 1);
 }
 
-TEST_P(QueryModelTest, CopyToStringsAndClipboard)
+TEST_P(QueryModelTest, LocatingFarJumpsThereAndReadsTheRowsBetweenWhenAsked)
 {
     QueryModel model(*tr);
-    model.setSql(QStringLiteral("select ID, NAZEV, POCET from SMALL order by ID"));
-    model.setFieldLabel(QStringLiteral("NAZEV"), QStringLiteral("Název"));
-    QStringList lines{QStringLiteral("old")};
-    DataSetToStrings(&model, {}, QString(), -1, lines, HeaderLabels); // closed: nothing happens
-    EXPECT_EQ(lines, QStringList{QStringLiteral("old")});
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.setSql(QStringList{QStringLiteral("select ID, NAZEV from BIG where ID <= 3000"),
+                             QStringLiteral(" order by ID")});
+    model.setKeyField(QStringLiteral("ID"));
+    model.setFetchBatch(20);
+    model.setEditStatements({QString(), QStringLiteral("update BIG set NAZEV = :NAZEV where ID = :OLD_ID"),
+                             QStringLiteral("delete from BIG where ID = :OLD_ID"), QString()});
     model.open();
-    model.setCurrentRow(1);
-    DataSetToStrings(&model, SplitFieldList(QStringLiteral("NAZEV;ID;NEEXISTUJE")), QStringLiteral(";"), 1,
-                     lines, HeaderFieldNames);
-    EXPECT_EQ(lines, (QStringList{QStringLiteral("NAZEV;ID"), QStringLiteral("čokoláda;2")}));
-    DataSetToStrings(&model, {}, QString(), -1, lines, 0);
-    EXPECT_EQ(lines, (QStringList{QStringLiteral("2\tčokoláda\t7"), QStringLiteral("3\tAnanas\t1")}));
-    EXPECT_EQ(model.currentRow(), 1);
+    ASSERT_TRUE(model.locate(QStringLiteral("ID"), 2500));
+    EXPECT_EQ(model.currentRow(), 2499);
+    // Counted up to the row and a batch beyond, not read up to it.
+    EXPECT_EQ(model.rowCount(), 2520);
+    EXPECT_TRUE(model.canFetchMore());
+    // The rows jumped over read as themselves when asked for, in any order.
+    EXPECT_EQ(model.value(1800, QStringLiteral("ID")).toInt(), 1801);
+    EXPECT_EQ(model.value(100, QStringLiteral("ID")).toInt(), 101);
+    EXPECT_EQ(model.displayText(2000, QStringLiteral("NAZEV")), QStringLiteral("Položka 2001"));
+    // A second jump from there; then a row before it found within what is read.
+    ASSERT_TRUE(model.locatePrefix(QStringLiteral("NAZEV"), QStringLiteral("položka 2990")));
+    EXPECT_EQ(model.currentRow(), 2989);
+    ASSERT_TRUE(model.locate(QStringLiteral("ID"), QStringLiteral("2700")));
+    EXPECT_EQ(model.currentRow(), 2699);
+    EXPECT_FALSE(model.locate(QStringLiteral("ID"), 3001));
+    EXPECT_EQ(model.currentRow(), 2699);
 
-    DataGrid grid(QStringLiteral("DBGrid1"));
-    grid.setDataModel(&model);
-    grid.setColumns({{QStringLiteral("POCET"), -1, true},
-                     {QStringLiteral("ID"), -1, false},
-                     {QStringLiteral("NAZEV"), -1, true}});
-    GridToClipboard(&grid);
-    EXPECT_EQ(QApplication::clipboard()->text(),
-              QStringLiteral("POCET\tNázev\r\n5\tČaj\r\n7\tčokoláda\r\n1\tAnanas\r\n"));
-    EXPECT_EQ(model.currentRow(), 1);
+    // Deleting a row before the rows jumped over moves them along.
+    model.setCurrentRow(0);
+    ASSERT_TRUE(model.remove());
+    EXPECT_EQ(model.value(1000, QStringLiteral("ID")).toInt(), 1002);
+    EXPECT_EQ(model.value(2699, QStringLiteral("ID")).toInt(), 2701);
+    model.fetchAll();
+    ASSERT_EQ(model.rowCount(), 2999);
+    for (int row = 0; row < model.rowCount(); ++row)
+        ASSERT_EQ(model.value(row, QStringLiteral("ID")).toInt(), row + 2) << row;
+}
+
+TEST_P(QueryModelTest, ReopenOnAFarRowAndTheEndOfALongList)
+{
+    QueryModel model(*tr);
+    model.setSql(
+        QStringList{QStringLiteral("select ID, NAZEV, CENA from BIG"), QStringLiteral(" order by ID")});
+    model.setKeyField(QStringLiteral("ID"));
+    model.open();
+    ASSERT_TRUE(model.locatePrefix(QStringLiteral("NAZEV"), QStringLiteral("POLOŽKA 99995")));
+    EXPECT_EQ(model.currentRow(), 99994);
+    EXPECT_LT(model.rowCount(), 100000 + 1);
+    model.reopen();
+    EXPECT_EQ(model.currentRow(), 99994);
+    EXPECT_EQ(model.currentValue(QStringLiteral("CENA")).toDouble(), 49997.5);
+    EXPECT_EQ(model.value(50000, QStringLiteral("ID")).toInt(), 50001);
+    model.sortBy(QStringLiteral("ID"), true);
+    EXPECT_EQ(model.currentRow(), 5);
+    EXPECT_EQ(model.currentValue(QStringLiteral("ID")).toInt(), 99995);
+    EXPECT_TRUE(model.last());
+    EXPECT_EQ(model.currentValue(QStringLiteral("ID")).toInt(), 1);
+}
+
+// The server's search must find what reading row by row finds, whatever the
+// order (ties, NULLs, descending, Czech order), the field's type and the
+// value's type.
+TEST_P(QueryModelTest, FindingByTheSortKeyAgreesWithReadingRowByRow)
+{
+    const QString select =
+        QStringLiteral("select n.ID, n.NAZEV, n.SKUPINA, n.CENA, n.KOD, n.POPIS from NAMES n");
+    const QStringList orders{
+        QStringLiteral(" order by NAZEV"),
+        QStringLiteral(" order by SKUPINA desc, NAZEV"),
+        QStringLiteral(" order by SKUPINA nulls last, CENA desc"),
+        QStringLiteral(" order by n.POPIS, 1 desc"),
+        QStringLiteral(" order by KOD"),
+    };
+    struct Search {
+        bool prefix;
+        const char *field;
+        QVariant value;
+    };
+    const Search searches[] = {
+        {false, "ID", 1200},
+        {false, "ID", QStringLiteral("1200")},
+        {false, "ID", 1200.0},
+        {false, "ID", 1200.5},
+        {false, "ID", QStringLiteral("x")},
+        {false, "NAZEV", QStringLiteral("Čaj 50")},
+        {false, "NAZEV", QStringLiteral("čaj 50")},
+        {false, "NAZEV", QStringLiteral("Nic")},
+        {false, "SKUPINA", QVariant()},
+        {false, "SKUPINA", 3},
+        {false, "CENA", 300.25},
+        {false, "CENA", QStringLiteral("300.25")},
+        {false, "KOD", QStringLiteral("K7")},
+        {false, "POPIS", QVariant()},
+        {true, "NAZEV", QStringLiteral("ČAJ 9")},
+        {true, "NAZEV", QStringLiteral("chata 10")},
+        {true, "NAZEV", QStringLiteral("zebra")},
+        {true, "NAZEV", QStringLiteral("Ž")},
+        {true, "NAZEV", QStringLiteral("ánanas 1")},
+        {true, "NAZEV", QStringLiteral("x")},
+        {true, "NAZEV", QStringLiteral("\u212Aelvin")}, // the Kelvin sign is a "k" ignoring case
+        {true, "KOD", QStringLiteral("k4")},
+        {true, "POPIS", QStringLiteral("CUK")},
+    };
+    for (const QString &order : orders) {
+        QueryModel keyed(*tr), plain(*tr);
+        for (QueryModel *m : {&keyed, &plain}) {
+            m->setSql(QStringList{select, order});
+            m->setFetchBatch(16);
+        }
+        plain.setKeyedLocate(false);
+        for (const Search &s : searches) {
+            // Each search from a freshly opened list: from the first batch only.
+            keyed.open();
+            plain.open();
+            const QString field = QString::fromLatin1(s.field);
+            const bool a =
+                s.prefix ? keyed.locatePrefix(field, s.value.toString()) : keyed.locate(field, s.value);
+            const bool b =
+                s.prefix ? plain.locatePrefix(field, s.value.toString()) : plain.locate(field, s.value);
+            const std::string what =
+                QString(order + QLatin1Char(' ') + field + QLatin1Char(' ') + s.value.toString())
+                    .toStdString();
+            ASSERT_EQ(a, b) << what;
+            EXPECT_EQ(keyed.currentRow(), plain.currentRow()) << what;
+            EXPECT_EQ(keyed.currentValue(QStringLiteral("ID")), plain.currentValue(QStringLiteral("ID")))
+                << what;
+        }
+    }
+}
+
+// Incremental search asks the server for rows whose text starts with the
+// typed one, both upper-cased by the server: every two characters of the
+// database's character set that are equal ignoring case must come out of
+// UPPER as one, or rows would be missed.
+TEST_P(QueryModelTest, TheServersUpperCaseKeepsCharactersEqualIgnoringCaseTogether)
+{
+    db->exec({QStringLiteral("recreate table CHARS (B integer, T varchar(1) collate PXW_CSY, U varchar(1))"),
+              QStringLiteral("execute block as declare i integer = 32; begin while (i < 256) do begin"
+                             " insert into CHARS (B) values (:i); i = i + 1; end end"),
+              QStringLiteral("update CHARS set T = cast(ascii_char(B) as varchar(1) character set win1250),"
+                             " U = cast(ascii_char(B) as varchar(1) character set win1250)")});
+    fb::Statement st(*tr, QStringLiteral("select T, upper(T), upper(U) from CHARS where T is not null"));
+    st.execute();
+    QHash<char16_t, QString> upperByFold, upperPlainByFold;
+    int chars = 0;
+    while (st.fetch()) {
+        const QString t = st.value(0).toString();
+        if (t.size() != 1)
+            continue;
+        ++chars;
+        const char16_t fold = t.at(0).toCaseFolded().unicode();
+        const QString up = st.value(1).toString(), upPlain = st.value(2).toString();
+        if (upperByFold.contains(fold)) {
+            EXPECT_EQ(upperByFold.value(fold), up) << "PXW_CSY, character " << t.toStdString();
+            EXPECT_EQ(upperPlainByFold.value(fold), upPlain) << "WIN1250, character " << t.toStdString();
+        }
+        upperByFold.insert(fold, up);
+        upperPlainByFold.insert(fold, upPlain);
+    }
+    EXPECT_GT(chars, 200);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, QueryModelTest, ::testing::Values(DbMode::Embedded, DbMode::Server),

@@ -17,6 +17,15 @@
 // reopen() closes and opens again and makes the row with the same key value
 // current again (the key field, setKeyField, plays the bookmark).
 //
+// Locating (locate, locatePrefix, and so reopen and sorting) looks through the
+// rows read so far; a row further on is found by its sort key on the server:
+// one query finds the sort key of the first row that can match, one counts
+// the rows before it under the query's ORDER BY, and the model jumps there. The
+// rows skipped are read only when something asks for them (a view scrolling
+// back, value()): they stay with the cursor that was reading them. When the
+// query or the field does not allow it (see models/sortedquery.h; calculated
+// or formatted fields, dates), rows are read in order as far as needed.
+//
 // Looks: per-cell colours and fonts come from one hook per model
 // (setCellStyleHook), asked by the grid with the cell's selected state;
 // check-mark columns are declared on the grid (DataGrid::setCheckMarkField).
@@ -30,9 +39,8 @@
 // and commit (commit retaining) after every change. Errors of the database are
 // thrown as fb::Error; the row then stays in its edit state.
 
-#include <QAbstractTableModel>
-#include <QColor>
-#include <QFont>
+#include "models/datasetmodel.h"
+
 #include <QHash>
 #include <QStringList>
 #include <QVariant>
@@ -40,6 +48,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace fb
 {
@@ -47,27 +56,15 @@ class Transaction;
 class Statement;
 } // namespace fb
 
-// What a cell looks like; the hook changes what it wants, the rest stays default.
-struct CellStyle {
-    QColor background; // invalid: the grid's default
-    QColor foreground;
-    bool bold = false;
-    bool italic = false;
-    std::optional<QFont> font; // a whole font, when bold/italic are not enough
-};
+namespace models
+{
+class SortedQuery;
+} // namespace models
 
-// A colour written as hexadecimal blue-green-red (0x0000FF is red), as the
-// window definitions give their colours.
-QColor ColorFromBgr(int bgr);
-
-class QueryModel : public QAbstractTableModel
+class QueryModel : public DatasetModel
 {
     Q_OBJECT
 public:
-    enum class State { Inactive, Browse, Edit, Insert };
-    // Roles beside Qt's own: the raw value and the field name of a column.
-    enum Roles { ValueRole = Qt::UserRole + 1, FieldNameRole };
-
     using CalcFunction = std::function<QVariant(const QueryModel &model, int row)>;
     using FormatFunction = std::function<QString(const QVariant &value)>;
     using CellStyleHook =
@@ -96,78 +93,69 @@ public:
     // The field whose value identifies a row across reopen (e.g. "KOD_ZBO").
     void setKeyField(const QString &name) { m_keyField = name.toUpper(); }
     const QString &keyField() const { return m_keyField; }
+    // Whether locating may ask the server for the place of a row (default on).
+    // Off, rows are read in order up to the one found, as a plain cursor
+    // would; kept for measuring the two against each other.
+    void setKeyedLocate(bool on) { m_keyedLocate = on; }
 
     // --- fields ------------------------------------------------------------
-    // Field names are case-insensitive; the query's fields come first in
-    // select order, calculated fields after them in the order added.
+    // The query's fields come first in select order, calculated fields after
+    // them in the order added.
     void addCalculatedField(const QString &name, const QString &label, const CalcFunction &calc);
     void setFieldLabel(const QString &name, const QString &label);
     void setFieldFormat(const QString &name, const FormatFunction &format);
     void setFieldAlignment(const QString &name, Qt::Alignment alignment);
     void setFieldTag(const QString &name, int tag);
     // Declared before open: applied to the fields once the query is prepared.
-    int fieldCount() const { return m_fields.size(); }
-    int fieldIndex(const QString &name) const; // -1 when there is none
-    bool hasField(const QString &name) const { return fieldIndex(name) >= 0; }
-    QString fieldName(int column) const;
-    QString fieldLabel(int column) const;
+    int fieldCount() const override { return int(m_fields.size()); }
+    int fieldIndex(const QString &name) const override;
+    QString fieldName(int column) const override;
+    QString fieldLabel(int column) const override;
     int fieldTag(int column) const;
-    bool isCalculated(int column) const;
-    // Declared character length of a text field (0 for other types / unknown).
-    int fieldSize(int column) const;
-    QStringList fieldNames() const;
+    bool isCalculated(int column) const override;
+    int fieldSize(int column) const override;
+    QStringList fieldNames() const override;
 
     // --- opening -----------------------------------------------------------
     // Prepares and executes the query and reads the first batch. Throws
     // fb::Error; the model is then closed.
-    void open();
-    void close();
-    bool isOpen() const { return m_state != State::Inactive; }
+    void open() override;
+    void close() override;
     // Close and open again, keeping the current row by its key value (when a
     // key field is set and the row still exists; else the first row).
-    void reopen();
-    // True when closed or without rows (DataSetIsEmpty).
-    bool isEmpty() const { return !isOpen() || m_rows.isEmpty(); }
-    // Reads every remaining row.
-    void fetchAll();
-    bool allFetched() const { return !m_cursor; }
+    void reopen() override;
+    void fetchAll() override;
+    bool allFetched() const override { return !m_cursor; }
 
     // --- values ------------------------------------------------------------
-    QVariant value(int row, int column) const;
-    QVariant value(int row, const QString &field) const;
+    using DatasetModel::displayText;
+    using DatasetModel::value;
+    QVariant value(int row, int column) const override;
     // The text shown for a value: the field's format, else dates as
     // "dd.MM.yyyy hh:mm:ss" (the date alone at midnight), numbers without
     // exponent, null as "".
-    QString displayText(int row, int column) const;
-    QString displayText(int row, const QString &field) const;
+    QString displayText(int row, int column) const override;
 
     // --- current row ---------------------------------------------------------
-    int currentRow() const { return m_current; }
-    void setCurrentRow(int row); // clamped; -1 only when empty
-    QVariant currentValue(const QString &field) const { return value(m_current, field); }
+    int currentRow() const override { return m_current; }
+    void setCurrentRow(int row) override;
     QVariant currentKey() const;
-    bool first();
-    bool prior();
-    bool next(); // fetches more at the end
-    bool last(); // fetches all
-    bool isFirst() const { return m_current <= 0; }
-    bool isLast() const { return m_current >= m_rows.size() - 1 && allFetched(); }
-    // Makes current the first row whose field equals value (fetching as far as
-    // needed); false and no move when none.
-    bool locate(const QString &field, const QVariant &value);
-    // The first row whose field's display text starts with text, ignoring case
-    // (incremental search); false and no move when none.
-    bool locatePrefix(const QString &field, const QString &text);
+    bool first() override;
+    bool prior() override;
+    bool next() override;
+    bool last() override;
+    bool locate(const QString &field, const QVariant &value) override;
+    bool locatePrefix(const QString &field, const QString &text) override;
 
     // --- looks ---------------------------------------------------------------
     void setCellStyleHook(const CellStyleHook &hook) { m_styleHook = hook; }
-    CellStyle cellStyle(int row, int column, bool selected) const;
+    CellStyle cellStyle(int row, int column, bool selected) const override;
 
     // --- sorting -------------------------------------------------------------
     // Replaces the last line of the query with " ORDER BY <sqlName>[ DESC]" (or
     // appends it when the last line is no ORDER BY line) and reopens keeping
     // the current row.
-    void sortBy(const QString &sqlName, bool descending);
+    void sortBy(const QString &sqlName, bool descending) override;
 
     // --- editing -------------------------------------------------------------
     struct EditStatements {
@@ -177,7 +165,7 @@ public:
         QString refreshSql; // :FIELD (values of the posted row); one row
     };
     void setEditStatements(const EditStatements &statements) { m_edit = statements; }
-    bool isEditable() const { return !m_edit.updateSql.isEmpty() || !m_edit.insertSql.isEmpty(); }
+    bool isEditable() const override { return !m_edit.updateSql.isEmpty() || !m_edit.insertSql.isEmpty(); }
     // The field gets gen_id(generator, 1) when a row is inserted.
     void setGenerator(const QString &field, const QString &generator);
     // A field whose stored value never reaches the program's side: it reads as
@@ -185,17 +173,19 @@ public:
     // is written (a password column kept as a hash).
     void setWriteOnlyField(const QString &field) { m_writeOnlyField = field.toUpper(); }
 
-    State state() const { return m_state; }
-    bool isEditing() const { return m_state == State::Edit || m_state == State::Insert; }
-    bool edit();   // Browse -> Edit on the current row; false when there is none
-    bool insert(); // a new row before the current one; false when refused
-    // Changes a value of the current row (entering edit state when browsing).
-    void setValue(const QString &field, const QVariant &value);
-    void post();   // no-op unless editing; fb::Error on failure (state stays)
-    void cancel(); // drops the changes (and an inserted row)
-    bool remove(); // deletes the current row; false when refused or none
+    State state() const override { return m_state; }
+    bool edit() override;
+    bool insert() override;
+    void setValue(const QString &field, const QVariant &value) override;
+    void post() override;
+    void cancel() override;
+    bool remove() override;
     // Runs the refresh statement for the current row and takes its values.
     void refreshCurrent();
+
+    bool inTransaction() const override;
+    void commitRetaining() override;
+    void rollbackRetaining() override;
 
     Guard beforeInsert;
     Hook afterInsert;
@@ -211,21 +201,14 @@ public:
     bool canFetchMore(const QModelIndex &parent = {}) const override;
     void fetchMore(const QModelIndex &parent = {}) override;
 
-signals:
-    void currentRowChanged(int row);
-    void stateChanged(QueryModel::State state);
-    // After open (also after reopen) and after close.
-    void opened();
-    void closed();
-    // Reading further rows failed (the rows read so far stay; no more follow).
-    void fetchFailed(const QString &message);
-
 private:
     struct Field {
         QString name;  // upper case
         QString label; // display label
         int type = 0;  // QMetaType id of the values
         int size = 0;
+        bool text = false;   // CHAR or VARCHAR
+        bool scaled = false; // NUMERIC/DECIMAL held as a scaled integer
         bool calculated = false;
         CalcFunction calc;
         FormatFunction format;
@@ -240,32 +223,70 @@ private:
         int tag = 0;
         bool hasTag = false;
     };
+    // A row's values; empty while the row is counted but not read yet.
     using Row = QVector<QVariant>;
+    // Rows [next, end) counted but not read: the cursor that was reading when
+    // the model jumped past them delivers them in order.
+    struct Gap {
+        int next = 0;
+        int end = 0;
+        std::unique_ptr<fb::Statement> cursor;
+    };
+    // Where the first matching row may be, as the server tells it.
+    enum class Search { Found, NotFound, Unknown };
 
-    int fetchRows(int count, QVector<Row> &out); // returns rows added
+    // Reads up to count rows of cursor into out; ended: the cursor has no more.
+    int fetchRows(fb::Statement &cursor, int count, QVector<Row> &out, bool &ended) const;
+    int readTail(int count, QVector<Row> &out); // from m_cursor, dropped at its end
+    int appendFromTail(int count);              // read and announced; returns rows added
     // Makes current the first row (fetching as far as needed) for which matches(row,
     // column of field) holds; false and no move when none or no such field.
-    bool locateFirst(const QString &field, const std::function<bool(int row, int col)> &matches);
-    Row readCursorRow() const;
+    // filter: a condition the server can check for the field (with its value
+    // as :ORB$V), true of every row that matches; empty when there is none.
+    bool locateFirst(const QString &field, const std::function<bool(int row, int col)> &matches,
+                     const QString &filter, const QVariant &filterValue);
+    // A statement over the sorted query, executed with the query's parameters,
+    // the key as :ORB$K<i> and the filter's value as :ORB$V.
+    std::unique_ptr<fb::Statement> keyedStatement(const QString &sql, const QVariantList &key,
+                                                  const QVariant &filterValue) const;
+    Search keyedLocate(int col, const std::function<bool(int row, int col)> &matches, int scanned,
+                       const QString &filter, const QVariant &filterValue);
+    // Makes rows [from, to) of the list read, jumping over the rows before when
+    // far; key: the sort key of row from.
+    bool bringRows(int from, int to, const QVariantList &key);
+    // Reads a counted row that was jumped over (a no-op for a read row).
+    void ensureRow(int row) const;
+    const Row &rowAt(int row) const;
+    void shiftGaps(int at, int delta);
+    Row readCursorRow(const fb::Statement &cursor) const;
+    void bindQueryParams(fb::Statement &st) const;
     void applyExtras(Field &f) const;
     void rebuildFieldIndex();
     void setState(State s);
     void bindRow(fb::Statement &st, const Row &values, const Row &old) const;
     void takeRefreshRow(int row);
     void reportFetchError();
+    QString filterForEquality(int col, const QVariant &value, QVariant &bound) const;
+    QString filterForPrefix(int col, const QString &text, QVariant &bound) const;
 
     fb::Transaction &m_tr;
     QStringList m_sql;
     QHash<QString, QVariant> m_params; // upper-case names
     QString m_keyField;
     int m_batch = 256;
+    bool m_keyedLocate = true;
 
     QVector<Field> m_fields;
     QHash<QString, int> m_fieldIndex;
     QVector<Field> m_calcDecl;           // calculated fields as declared
     QHash<QString, FieldExtra> m_extras; // labels etc. declared by name
-    QVector<Row> m_rows;
-    std::unique_ptr<fb::Statement> m_cursor; // open while rows remain
+    mutable QVector<Row> m_rows;
+    mutable std::vector<Gap> m_gaps;               // in row order
+    std::unique_ptr<fb::Statement> m_cursor;       // reads the rows after the last; open while rows remain
+    std::unique_ptr<models::SortedQuery> m_sorted; // the open query's order, when it can be used
+    // Rows were posted, inserted or deleted since open: the server's places
+    // no longer match the list's.
+    bool m_changedSinceOpen = false;
     int m_current = -1;
     State m_state = State::Inactive;
 
@@ -274,7 +295,7 @@ private:
     EditStatements m_edit;
     QHash<QString, QString> m_generators; // field -> generator
     QString m_writeOnlyField;
-    QString m_fetchError;
+    mutable QString m_fetchError;
     Row m_editOld; // values of the row before editing
     bool m_insertedRow = false;
     // Set while the model announces a change: a fetchMore() asked for from a
