@@ -1,5 +1,7 @@
 #include "models/querymodel.h"
 
+#include "core/error.h"
+
 #include "fb/statement.h"
 #include "fb/storedproc.h"
 #include "fb/transaction.h"
@@ -1004,7 +1006,7 @@ void QueryModel::setValue(const QString &field, const QVariant &v)
 {
     const int col = fieldIndex(field);
     if (col < 0 || m_fields[col].calculated)
-        throw fb::Error(QStringLiteral("Pole %1 nelze měnit.").arg(field));
+        throw UserRefusal(QStringLiteral("Pole %1 nelze měnit.").arg(field));
     if (!isEditing() && !edit())
         return;
     ensureRow(m_current);
@@ -1062,7 +1064,7 @@ void QueryModel::post()
     const bool inserting = m_state == State::Insert;
     const QString sql = inserting ? m_edit.insertSql : m_edit.updateSql;
     if (sql.isEmpty())
-        throw fb::Error(QStringLiteral("Záznam nelze uložit."));
+        throw UserRefusal(QStringLiteral("Záznam nelze uložit."));
     {
         fb::Statement st(m_tr, sql);
         bindRow(st, rowAt(m_current), m_editOld);
@@ -1114,7 +1116,7 @@ bool QueryModel::remove()
     if (beforeDelete && !beforeDelete(*this))
         return false;
     if (m_edit.deleteSql.isEmpty())
-        throw fb::Error(QStringLiteral("Záznam nelze smazat."));
+        throw UserRefusal(QStringLiteral("Záznam nelze smazat."));
     {
         fb::Statement st(m_tr, m_edit.deleteSql);
         bindRow(st, rowAt(m_current), rowAt(m_current));

@@ -37,7 +37,8 @@
 // statement (":ID" or ":OLD_ID"). The hooks (beforeInsert, afterInsert,
 // afterPost, beforeDelete, afterDelete) let the window add defaults, refuse
 // and commit (commit retaining) after every change. Errors of the database are
-// thrown as fb::Error; the row then stays in its edit state.
+// thrown as fb::Error, refusals of the model itself as UserRefusal; the row
+// then stays in its edit state.
 
 #include "models/datasetmodel.h"
 

@@ -1,7 +1,6 @@
 #include "widgets/datagrid.h"
 
 #include "core/settings.h"
-#include "fb/error.h"
 #include "widgets/messages.h"
 
 #include <QHeaderView>
@@ -125,11 +124,11 @@ void DataGrid::setDataModel(DatasetModel *model)
                 m_syncing = true;
                 try {
                     m_model->setCurrentRow(current.row());
-                } catch (const fb::Error &e) {
+                } catch (const std::exception &e) {
                     // Leaving an edited row stores it; when the database refuses,
                     // the row stays current and being edited.
                     m_syncing = false;
-                    ShowError(this, e.message());
+                    ShowException(this, e);
                     QMetaObject::invokeMethod(
                         this, [this] { syncCurrentFromModel(); }, Qt::QueuedConnection);
                     return;

@@ -1,6 +1,5 @@
 #include "widgets/datasetactions.h"
 
-#include "fb/error.h"
 #include "models/datasetmodel.h"
 #include "widgets/messages.h"
 
@@ -163,10 +162,8 @@ void DataSetActions::run(QAction *a)
             m->reopen();
             emit transactionEnded(m, false);
         }
-    } catch (const fb::Error &e) {
-        ShowError(QApplication::activeWindow(), e.message());
     } catch (const std::exception &e) {
-        ShowError(QApplication::activeWindow(), QString::fromUtf8(e.what()));
+        ShowException(QApplication::activeWindow(), e);
     }
     update();
 }

@@ -1,6 +1,5 @@
 #include "widgets/fieldbinder.h"
 
-#include "fb/error.h"
 #include "models/datasetmodel.h"
 #include "widgets/datasetactions.h"
 #include "widgets/messages.h"
@@ -55,8 +54,8 @@ void SetOrReport(DatasetModel *model, QWidget *w, const QString &field, const QV
 {
     try {
         model->setValue(field, v);
-    } catch (const fb::Error &e) {
-        ShowError(w, e.message());
+    } catch (const std::exception &e) {
+        ShowException(w, e);
     }
 }
 } // namespace

@@ -1,6 +1,5 @@
 #include "widgets/gridsorter.h"
 
-#include "fb/error.h"
 #include "widgets/datagrid.h"
 #include "widgets/messages.h"
 
@@ -9,8 +8,8 @@ GridSorter::GridSorter(DataGrid *grid, QObject *parent) : QObject(parent ? paren
     connect(grid, &DataGrid::titleClicked, this, [this](const QString &field) {
         try {
             titleClick(field);
-        } catch (const fb::Error &e) {
-            ShowError(m_grid, e.message());
+        } catch (const std::exception &e) {
+            ShowException(m_grid, e);
         }
     });
 }

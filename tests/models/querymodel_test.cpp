@@ -302,7 +302,7 @@ TEST_P(QueryModelTest, EditingRunsTheStatementsAndRereadsTheRow)
     // A refused post leaves the row being edited with what was typed.
     model.locate(QStringLiteral("ID"), 1);
     model.setValue(QStringLiteral("ID"), 3); // duplicate key
-    EXPECT_THROW(model.post(), fb::Error);
+    EXPECT_THROW(model.post(), fb::Error); // the database refuses it
     EXPECT_EQ(model.state(), QueryModel::State::Edit);
     EXPECT_EQ(model.currentValue(QStringLiteral("ID")).toInt(), 3);
     model.cancel();
