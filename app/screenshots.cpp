@@ -9,6 +9,7 @@
 #include "core/identity.h"
 #include "fb/transaction.h"
 #include "shell/icons.h"
+#include "shell/application.h"
 #include "shell/mainform.h"
 #include "widgets/messages.h"
 
@@ -56,8 +57,7 @@ bool save(QWidget *w, const QString &file)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(GetProductName());
-    QApplication::setWindowIcon(ApplicationIcon());
+    SetUpApplication();
     const QStringList args = QApplication::arguments();
     if (args.size() != 5) {
         std::fprintf(stderr, "usage: orbelin-desk-screenshots DATABASE USER PASSWORD_FILE OUT_FOLDER\n");
