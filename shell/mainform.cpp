@@ -47,6 +47,9 @@ const char *kStateKey = "MainForm/State";
 TMdiClient::TMdiClient(QWidget *parent) : QMdiArea(parent)
 {
     setObjectName(QStringLiteral("ClientArea"));
+    // A window kept at its minimum size may reach past the work area.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
 void TMdiClient::SetTile(const QPixmap &tile)
@@ -346,11 +349,15 @@ void TMainForm::TileSubWindows(Qt::Orientation direction)
 void TMainForm::CascadeSubWindows()
 {
     // Each window one title bar below and right of the one before, as large as
-    // the work area allows with the steps taken, never below its minimum.
+    // the work area allows with the steps taken, never below its minimum. The
+    // cascade starts below the update dates panel, which stays in sight.
     const QList<QMdiSubWindow *> visible = ArrangedSubWindows();
     if (visible.isEmpty())
         return;
-    const QRect area = m_mdi->viewport()->rect();
+    QRect area = m_mdi->viewport()->rect();
+    if (InfoPanel)
+        if (QMdiSubWindow *panel = MdiSubWindowOf(InfoPanel); panel && !panel->isHidden())
+            area.setTop(panel->geometry().bottom() + 1 + panel->geometry().top());
     const int n = static_cast<int>(visible.size());
     for (int i = 0; i < n; ++i) {
         QMdiSubWindow *sub = visible[i];
@@ -358,7 +365,7 @@ void TMainForm::CascadeSubWindows()
         const QSize size = QSize(area.width() - step * (n - 1), area.height() - step * (n - 1))
                                .expandedTo(sub->minimumSize().expandedTo(sub->minimumSizeHint()));
         sub->showNormal();
-        sub->setGeometry(QRect(QPoint(i * step, i * step), size));
+        sub->setGeometry(QRect(area.topLeft() + QPoint(i * step, i * step), size));
         sub->raise();
     }
     m_mdi->setActiveSubWindow(visible.last());

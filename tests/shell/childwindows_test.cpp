@@ -93,9 +93,12 @@ TEST_P(ChildWindows, CascadeAndTilesLeaveTheDatesPanelWhereItIs)
 
     ASSERT_TRUE(form->ExecuteCommand(QStringLiteral("WindowCascade1")));
     EXPECT_EQ(panel->geometry(), panelAt) << "Kaskáda";
-    EXPECT_EQ(subs[0]->geometry().topLeft(), QPoint(0, 0));
-    EXPECT_GT(subs[1]->geometry().top(), 0);
-    EXPECT_EQ(subs[1]->geometry().left(), subs[1]->geometry().top());
+    // The cascade starts below the panel, which stays in sight.
+    const int top = panelAt.bottom() + 1 + 5;
+    EXPECT_EQ(subs[0]->geometry().topLeft(), QPoint(0, top));
+    EXPECT_GT(subs[1]->geometry().left(), 0);
+    EXPECT_EQ(subs[1]->geometry().topLeft(), QPoint(0, top) + QPoint(1, 1) * subs[1]->geometry().left());
+    EXPECT_FALSE(subs[0]->geometry().intersects(panelAt));
     EXPECT_NE(form->MdiArea()->activeSubWindow(), panel);
 
     // Tiled one above the other in a work area too low for both: each keeps its
