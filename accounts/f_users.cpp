@@ -3,6 +3,7 @@
 #include "core/error.h"
 #include "models/querymodel.h"
 #include "store/accounts.h"
+#include "store/orders.h"
 #include "store/transaction.h"
 #include "widgets/calcedit.h"
 #include "widgets/datagrid.h"
@@ -35,6 +36,14 @@ namespace
 
 const QString DefaultUserMessage = QStringLiteral("Nelze smazat výchozího uživatele!");
 
+// How the messages name an account: its login, or its number while it has none.
+QString AccountName(const QueryModel *remote)
+{
+    const QString login = remote->currentValue(QStringLiteral("LOGIN")).toString().trimmed();
+    return login.isEmpty() ? QStringLiteral("č. %1").arg(remote->currentValue(QStringLiteral("ID")).toInt())
+                           : QStringLiteral("„%1“").arg(login);
+}
+
 QLineEdit *ReadOnlyEdit(QWidget *parent)
 {
     auto *e = new QLineEdit(parent);
@@ -44,7 +53,7 @@ QLineEdit *ReadOnlyEdit(QWidget *parent)
 
 } // namespace
 
-TFUsers::TFUsers(fb::Database &db, QWidget *parent) : QWidget(parent)
+TFUsers::TFUsers(fb::Database &db, QWidget *parent) : QWidget(parent), m_db(db)
 {
     setObjectName(QStringLiteral("FUsers"));
     setWindowTitle(QStringLiteral("Uživatelské účty"));
@@ -69,11 +78,13 @@ TFUsers::TFUsers(fb::Database &db, QWidget *parent) : QWidget(parent)
 
     IBDS_remote->beforeInsert = [this](QueryModel &) { return IBDS_remoteBeforeInsert(); };
     IBDS_remote->afterInsert = [this](QueryModel &) { IBDS_remoteAfterInsert(); };
+    IBDS_remote->beforePost = [this](QueryModel &) { IBDS_remoteBeforePost(); };
     IBDS_remote->afterPost = [this](QueryModel &) { IBDS_remoteAfterPost(); };
     IBDS_remote->beforeDelete = [this](QueryModel &) { return IBDS_remoteBeforeDelete(); };
     IBDS_remote->afterDelete = [this](QueryModel &) { IBDS_remoteAfterDelete(); };
     IBDS_local->beforeInsert = [this](QueryModel &) { return IBDS_localBeforeInsert(); };
     IBDS_local->afterInsert = [this](QueryModel &) { IBDS_localAfterInsert(); };
+    IBDS_local->beforePost = [this](QueryModel &) { IBDS_localBeforePost(); };
     IBDS_local->afterPost = [this](QueryModel &) { IBDS_localAfterPost(); };
     IBDS_local->beforeDelete = [this](QueryModel &) { return IBDS_localBeforeDelete(); };
     IBDS_local->afterDelete = [this](QueryModel &) { IBDS_localAfterDelete(); };
@@ -248,8 +259,10 @@ void TFUsers::buildUi()
     Splitter->addWidget(groupRemote);
     Splitter->addWidget(groupLocal);
     Splitter->setChildrenCollapsible(false);
-    groupRemote->setMinimumHeight(100);
-    groupLocal->setMinimumHeight(100);
+    // Neither half below 100 pixels, nor below what its fields need (tiling
+    // and the splitter would otherwise draw them over one another).
+    groupRemote->setMinimumHeight(qMax(100, groupRemote->minimumSizeHint().height()));
+    groupLocal->setMinimumHeight(qMax(100, groupLocal->minimumSizeHint().height()));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -309,6 +322,12 @@ void TFUsers::IBDS_remoteAfterInsert()
     IBDS_remote->setValue(QStringLiteral("ONLINE_URL"), m_newUrl);
 }
 
+void TFUsers::IBDS_remoteBeforePost()
+{
+    if (IBDS_remote->currentValue(QStringLiteral("LOGIN")).toString().trimmed().isEmpty())
+        throw UserRefusal(QStringLiteral("Vyplňte Login vzdáleného účtu."));
+}
+
 void TFUsers::IBDS_remoteAfterPost()
 {
     IBT->commitRetaining();
@@ -318,7 +337,30 @@ bool TFUsers::IBDS_remoteBeforeDelete()
 {
     if (IBDS_remote->currentValue(QStringLiteral("VYCHOZI")).toInt() == 1)
         throw UserRefusal(DefaultUserMessage);
-    return true;
+    // An account being inserted is not stored yet: deleting it only drops it.
+    if (IBDS_remote->state() == QueryModel::State::Insert)
+        return true;
+    // The database deletes an account's local users, orders, prices, invoices
+    // and statistics with it: what still belongs to someone stays.
+    const int id = IBDS_remote->currentValue(QStringLiteral("ID")).toInt();
+    const QString name = AccountName(IBDS_remote);
+    if (LoggedRemoteId != 0 && id == LoggedRemoteId)
+        throw UserRefusal(
+            QStringLiteral("Vzdálený účet %1 nelze smazat: je k němu přihlášen uživatel.").arg(name));
+    store::Transaction tr(m_db);
+    if (const int users = store::countLocalUsers(tr, id); users > 0)
+        throw UserRefusal(
+            QStringLiteral("Vzdálený účet %1 nelze smazat: patří k němu lokální uživatelé (%2).\r"
+                           "Nejprve je smažte.")
+                .arg(name)
+                .arg(users));
+    if (const int orders = store::countUnfinishedOrders(tr, id); orders > 0)
+        throw UserRefusal(QStringLiteral("Vzdálený účet %1 nelze smazat: má nedokončené objednávky (%2).")
+                              .arg(name)
+                              .arg(orders));
+    return AskYesNo(this, QStringLiteral("Smazat vzdálený účet %1?\rSmažou se s ním i jeho ceny, faktury, "
+                                         "statistiky a dokončené objednávky.")
+                              .arg(name));
 }
 
 void TFUsers::IBDS_remoteAfterDelete()
@@ -359,9 +401,31 @@ void TFUsers::IBDS_localAfterInsert()
     IBDS_local->setValue(QStringLiteral("NEEVIDOVAT"), 0);
 }
 
+void TFUsers::IBDS_localBeforePost()
+{
+    const QString login = IBDS_local->currentValue(QStringLiteral("LOGIN")).toString();
+    if (login.trimmed().isEmpty())
+        throw UserRefusal(QStringLiteral("Vyplňte Login lokálního uživatele."));
+    store::Transaction tr(m_db);
+    if (store::localLoginTaken(tr, login, IBDS_local->currentValue(QStringLiteral("ID")).toInt()))
+        throw UserRefusal(
+            QStringLiteral("Lokální uživatel s loginem „%1“ už existuje. Zvolte jiný Login.").arg(login));
+}
+
 void TFUsers::IBDS_localAfterPost()
 {
     IBT->commitRetaining();
+    // An empty password never logs in: the user should know it now.
+    try {
+        store::Transaction tr(m_db);
+        if (store::localUserWithoutPassword(tr, IBDS_local->currentValue(QStringLiteral("ID")).toInt()))
+            ShowWarning(this,
+                        QStringLiteral("Lokální uživatel „%1“ nemá heslo, a proto se nemůže přihlásit.\r"
+                                       "Heslo zadejte v poli Heslo a uložte.")
+                            .arg(IBDS_local->currentValue(QStringLiteral("LOGIN")).toString()));
+    } catch (const std::exception &e) {
+        ShowException(this, e);
+    }
 }
 
 bool TFUsers::IBDS_localBeforeDelete()
@@ -374,6 +438,12 @@ bool TFUsers::IBDS_localBeforeDelete()
 void TFUsers::IBDS_localAfterDelete()
 {
     IBT->commitRetaining();
+}
+
+void TFUsers::DiscardChanges()
+{
+    IBDS_local->cancel();
+    IBDS_remote->cancel();
 }
 
 bool TFUsers::PostPending()

@@ -10,9 +10,15 @@
 //
 // Every post and every delete is committed at once (commit retaining). The
 // default account (VYCHOZI = 1) and the default local user (ID 1) cannot be
-// deleted. A local user's password is never shown: a typed one is written into
-// USER_LOCAL.HESLO, where the database keeps only its hash, and an empty field
-// leaves the stored one unchanged. Closing the window stores a pending edit.
+// deleted. Deleting an account asks first, and is refused while the account
+// has local users or unfinished orders or a user is logged in to it (the
+// database would delete all that account's data with it). A login must not be
+// empty, and a local user's login must be unique: both are said in the
+// window's words before anything is written. A local user's password is never
+// shown: a typed one is written into USER_LOCAL.HESLO, where the database
+// keeps only its hash, and an empty field leaves the stored one unchanged; a
+// user stored without any password is told that he cannot log in. Closing the
+// window stores a pending edit.
 
 #include <QVariant>
 #include <QWidget>
@@ -83,9 +89,16 @@ public:
     QSpinBox *EditMinExpir = nullptr;
     QCheckBox *CheckNeevidovat = nullptr;
 
+    // The account of the logged-in user (0: nobody is logged in); it cannot be
+    // deleted. The shell sets it when it opens the window.
+    int LoggedRemoteId = 0;
+
     // Posts what is being edited in either dataset; false (and the error shown)
     // when the database refuses it.
     bool PostPending();
+    // Drops what is being edited in either dataset (the shell's logout, when
+    // the user agrees to lose an edit that cannot be stored).
+    Q_INVOKABLE void DiscardChanges();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -95,17 +108,23 @@ private:
     void DS_remoteDataChange();
     bool IBDS_remoteBeforeInsert();
     void IBDS_remoteAfterInsert();
+    void IBDS_remoteBeforePost();
     void IBDS_remoteAfterPost();
     bool IBDS_remoteBeforeDelete();
     void IBDS_remoteAfterDelete();
     void IBDS_remoteAfterTransactionEnd();
     bool IBDS_localBeforeInsert();
     void IBDS_localAfterInsert();
+    void IBDS_localBeforePost();
     void IBDS_localAfterPost();
     bool IBDS_localBeforeDelete();
     void IBDS_localAfterDelete();
 
     void buildUi();
+
+    // The connection: the checks before a store or a delete run in short
+    // transactions of their own, so that IBT's datasets keep their cursors.
+    fb::Database &m_db;
 
     FieldBinder *m_remoteBinder = nullptr;
     FieldBinder *m_localBinder = nullptr;

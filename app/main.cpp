@@ -1,7 +1,7 @@
 // The desktop program: splash window, main window, message loop.
 
 #include "core/identity.h"
-#include "shell/icons.h"
+#include "shell/application.h"
 #include "shell/mainform.h"
 #include "shell/splash.h"
 #include "widgets/messages.h"
@@ -76,9 +76,7 @@ int main(int argc, char **argv)
 {
     // 1. The application and its title.
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("orbelin-desk"));
-    QApplication::setApplicationDisplayName(GetProductName());
-    QApplication::setWindowIcon(ApplicationIcon());
+    SetUpApplication();
 
     // 2. The splash window, painted at once.
     auto splash = std::make_unique<TFSplashScreen>();

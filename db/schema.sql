@@ -1679,11 +1679,12 @@ INSERT INTO CIS_AKT (ID, POPIS, PORADI) VALUES (3, 'Statistiky', 5);
 INSERT INTO CIS_AKT (ID, POPIS, PORADI) VALUES (4, 'Faktury', 6);
 INSERT INTO CIS_AKT (ID, POPIS, PORADI) VALUES (6, 'Objednané položky', 7);
 
-/* The default account and the default local user. The local user has no
-   password: the first one is set in the accounts window at the first run
-   (or by "orbelin init-db --password-file"), see docs/first-login.md. */
+/* The default account (on the protocol's default port 8000) and the default
+   local user. The local user has no password: the first one is set in the
+   accounts window at the first run (or by "orbelin init-db --password-file"),
+   see docs/first-login.md. */
 INSERT INTO USER_REMOTE (ID, LOGIN, HESLO, FIRST_AKT, OP, REMOTE_SERVER, REMOTE_PORT, VYCHOZI, ONLINE_URL)
-  VALUES (1, '', '', 0, 1, '', NULL, 1, '');
+  VALUES (1, '', '', 0, 1, '', 8000, 1, '');
 SET GENERATOR GEN_USER_REMOTE_ID TO 1;
 
 INSERT INTO USER_LOCAL (ID, LOGIN, HESLO, REMOTE_USER_ID, JMENO, PROCENTO, MIN_EXPIR, NEEVIDOVAT)

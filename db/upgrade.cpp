@@ -27,7 +27,30 @@ db::UpgradeReport db::UpgradeDatabase(fb::Database &database, fb::Transaction &t
 {
     UpgradeReport report;
     report.target = target;
-    report.before = GetDbVersion(tr);
+    // Stops the upgrade: the work since the script's last COMMIT is rolled
+    // back, the error shown and the connection closed.
+    auto fail = [&](const QString &text) {
+        try {
+            if (tr.isActive())
+                tr.rollback();
+        } catch (const fb::Error &) {
+            // the connection may be gone; it is closed below anyway
+        }
+        report.result = UpgradeResult::Failed;
+        report.error = text;
+        feedback.showError(report.error);
+        database.detach();
+        return report;
+    };
+    const QString failed = QStringLiteral("Došlo k chybě při aktualizaci databáze.\r");
+
+    // A VERSIONS table that cannot be read (another shape, no rights) is
+    // such an error too: the program cannot know what to run.
+    try {
+        report.before = GetDbVersion(tr);
+    } catch (const fb::Error &e) {
+        return fail(failed + e.message());
+    }
     if (report.before >= target) {
         report.result = UpgradeResult::UpToDate;
         return report;
@@ -44,30 +67,15 @@ db::UpgradeReport db::UpgradeDatabase(fb::Database &database, fb::Transaction &t
                                                  : fb::ScriptRunner::ErrorAction::Stop;
     });
 
-    if (!runner.isValid()) {
-        report.result = UpgradeResult::Failed;
-        report.error = QStringLiteral("Update DB script contains errors!");
-        feedback.showError(report.error);
-        database.detach();
-        return report;
-    }
+    if (!runner.isValid())
+        return fail(QStringLiteral("Update DB script contains errors!"));
 
     try {
         runner.execute();
         if (tr.isActive())
             tr.commit();
     } catch (const fb::Error &e) {
-        try {
-            if (tr.isActive())
-                tr.rollback();
-        } catch (const fb::Error &) {
-            // the connection may be gone; it is closed below anyway
-        }
-        report.result = UpgradeResult::Failed;
-        report.error = QStringLiteral("Došlo k chybě při aktualizaci databáze.\r") + e.message();
-        feedback.showError(report.error);
-        database.detach();
-        return report;
+        return fail(failed + e.message());
     }
     report.result = UpgradeResult::Upgraded;
     return report;

@@ -61,7 +61,8 @@ struct UpgradeReport {
 // Runs the sections of script above the database's version, then records
 // target in VERSIONS. The whole script is checked for syntax before anything
 // runs. A failing statement is put to feedback.askIgnoreError(); "stop" and
-// any other error roll back the work since the script's last COMMIT, show
+// any other error (reading the version from a VERSIONS table of another shape
+// too) roll back the work since the script's last COMMIT, show
 // the error and close the connection (db.detach()). tr is the transaction the
 // script runs in (the main window's default one).
 UpgradeReport UpgradeDatabase(fb::Database &db, fb::Transaction &tr, UpgradeFeedback &feedback,

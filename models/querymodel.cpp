@@ -1061,6 +1061,8 @@ void QueryModel::post()
 {
     if (!isEditing())
         return;
+    if (beforePost)
+        beforePost(*this);
     const bool inserting = m_state == State::Insert;
     const QString sql = inserting ? m_edit.insertSql : m_edit.updateSql;
     if (sql.isEmpty())

@@ -35,7 +35,7 @@
 // row's values bound by field name (":LOGIN") and the values read at the
 // last fetch as ":OLD_<field>", then re-reads the row with the refresh
 // statement (":ID" or ":OLD_ID"). The hooks (beforeInsert, afterInsert,
-// afterPost, beforeDelete, afterDelete) let the window add defaults, refuse
+// beforePost, afterPost, beforeDelete, afterDelete) let the window add defaults, refuse
 // and commit (commit retaining) after every change. Errors of the database are
 // thrown as fb::Error, refusals of the model itself as UserRefusal; the row
 // then stays in its edit state.
@@ -190,6 +190,9 @@ public:
 
     Guard beforeInsert;
     Hook afterInsert;
+    // Runs first in post(); it refuses the post by throwing fb::Error (the row
+    // stays in its edit state), so that every way of storing a row is checked.
+    Hook beforePost;
     Hook afterPost;
     Guard beforeDelete;
     Hook afterDelete;

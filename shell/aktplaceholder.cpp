@@ -15,6 +15,7 @@ TFAktPlaceholder::TFAktPlaceholder(TAkce &akce, QWidget *parent) : QWidget(paren
     setObjectName(QStringLiteral("TFAkt"));
     setWindowTitle(QStringLiteral("Komunikace"));
     setWindowIcon(ShellIconOf(ShellIcon::Transfer));
+    setProperty("helpContext", 311);
 
     auto *layout = new QVBoxLayout(this);
     auto *title = new QLabel(QStringLiteral("Fronta událostí"), this);

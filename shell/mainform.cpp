@@ -19,15 +19,16 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -46,6 +47,9 @@ const char *kStateKey = "MainForm/State";
 TMdiClient::TMdiClient(QWidget *parent) : QMdiArea(parent)
 {
     setObjectName(QStringLiteral("ClientArea"));
+    // A window kept at its minimum size may reach past the work area.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
 void TMdiClient::SetTile(const QPixmap &tile)
@@ -79,10 +83,15 @@ TMainForm::TMainForm(const QStringList &arguments, QWidget *parent) : QMainWindo
     CreateLoginPanel();
     connect(m_mdi, &TMdiClient::Resized, this, &TMainForm::CenterLoginPanel);
     connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *sub) {
+        KeepInfoPanelInactive(sub);
         if (sub)
             if (auto *akt = qobject_cast<TFAktPlaceholder *>(sub->widget()))
                 akt->FormActivate();
     });
+    // F1 anywhere in the main window and its child windows.
+    auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    help->setContext(Qt::WindowShortcut);
+    connect(help, &QShortcut::activated, this, [this] { ShowHelp(CurrentHelpContext()); });
     resize(1024, 720);
     FormCreate(arguments);
 }
@@ -103,15 +112,15 @@ void TMainForm::FormCreate(const QStringList &arguments)
     ShowInfoPanel(false);
     // 2. The background tile.
     m_mdi->SetTile(BackgroundTile());
-    // 3. Hints go to status panel 0 (event()), help to the help file (keyPressEvent).
+    // 3. Hints go to status panel 0 (event()), help requests (F1) to the help
+    //    pages (the shortcut made in the constructor).
     // 4. The action queue is the session's (Akce).
     // 5. Caption and application title.
+    // (The application title is the caption of the message boxes, which take
+    // it themselves: a display name set on the application would be added to
+    // every window title by the desktop.)
     setWindowTitle(GetProductTitle());
-    QApplication::setApplicationDisplayName(GetProductTitle());
-    // 6. Help file.
-    const QFileInfo program(GetProgramFile());
-    m_helpFile =
-        program.absolutePath() + QLatin1Char('/') + program.completeBaseName() + QStringLiteral(".chm");
+    // 6. The help pages are HTML files beside the program (HelpPage).
     // 7. The login panel in the middle of the work area.
     CenterLoginPanel();
     {
@@ -223,10 +232,13 @@ void TMainForm::ConnectCommands()
     on("ActionUserSel", &TMainForm::ActionUserSelExecute);
     on("HelpAbout", &TMainForm::HelpAboutExecute);
     connect(Command(QStringLiteral("actExit")), &QAction::triggered, this, &QWidget::close);
-    connect(Command(QStringLiteral("WindowClose1")), &QAction::triggered, m_mdi,
-            &QMdiArea::closeActiveSubWindow);
-    connect(Command(QStringLiteral("WindowCascade1")), &QAction::triggered, m_mdi,
-            &QMdiArea::cascadeSubWindows);
+    connect(Command(QStringLiteral("WindowClose1")), &QAction::triggered, this, [this] {
+        QMdiSubWindow *active = m_mdi->activeSubWindow();
+        if (active && !IsInfoPanel(active))
+            active->close();
+    });
+    connect(Command(QStringLiteral("WindowCascade1")), &QAction::triggered, this,
+            &TMainForm::CascadeSubWindows);
     connect(Command(QStringLiteral("WindowTileHorizontal1")), &QAction::triggered, this,
             [this] { TileSubWindows(Qt::Vertical); });
     connect(Command(QStringLiteral("WindowTileVertical1")), &QAction::triggered, this,
@@ -257,30 +269,120 @@ void TMainForm::ConnectCommands()
     }
 }
 
+bool TMainForm::IsInfoPanel(const QMdiSubWindow *sub) const
+{
+    return sub && InfoPanel && sub->widget() == InfoPanel.data();
+}
+
+QList<QMdiSubWindow *> TMainForm::ArrangedSubWindows() const
+{
+    QList<QMdiSubWindow *> out;
+    for (QMdiSubWindow *sub : m_mdi->subWindowList(QMdiArea::CreationOrder))
+        if (!sub->isHidden() && !sub->isMinimized() && !IsInfoPanel(sub))
+            out << sub;
+    return out;
+}
+
+namespace
+{
+// Splits total into one strip per minimum: equal strips, except that a window
+// whose minimum is more than its share gets its minimum and the others share
+// the rest. When the minimums alone are more than total, each gets its minimum
+// (the strips then run past the work area).
+QList<int> StripSizes(int total, const QList<int> &minimums)
+{
+    QList<int> sizes(minimums.size(), -1);
+    int left = total;
+    for (;;) {
+        int open = 0;
+        for (int s : sizes)
+            if (s < 0)
+                ++open;
+        if (open == 0)
+            return sizes;
+        const int share = qMax(0, left) / open;
+        bool fixed = false;
+        for (int i = 0; i < sizes.size(); ++i) {
+            if (sizes[i] < 0 && minimums[i] > share) {
+                sizes[i] = minimums[i];
+                left -= minimums[i];
+                fixed = true;
+            }
+        }
+        if (fixed)
+            continue;
+        for (int &s : sizes)
+            if (s < 0)
+                s = share;
+        return sizes;
+    }
+}
+} // namespace
+
 void TMainForm::TileSubWindows(Qt::Orientation direction)
 {
-    // The shown windows (the info panel aside) share the work area in equal strips,
-    // laid one after another in the given direction: Qt::Vertical puts them one above
-    // the other, each as wide as the work area; Qt::Horizontal side by side.
-    const auto subs = m_mdi->subWindowList();
-    QList<QMdiSubWindow *> visible;
-    for (QMdiSubWindow *sub : subs)
-        if (!sub->isMinimized() && (!InfoPanel || sub->widget() != InfoPanel.data()))
-            visible << sub;
+    // The shown windows (the info panel aside) share the work area in strips laid
+    // one after another in the given direction: Qt::Vertical puts them one above
+    // the other, each as wide as the work area; Qt::Horizontal side by side. No
+    // window becomes smaller than its minimum size.
+    const QList<QMdiSubWindow *> visible = ArrangedSubWindows();
     if (visible.isEmpty())
         return;
     const QRect area = m_mdi->viewport()->rect();
-    const int count = static_cast<int>(visible.size());
-    for (int i = 0; i < count; ++i) {
+    QList<int> minimums;
+    for (QMdiSubWindow *sub : visible) {
+        const QSize min = sub->minimumSize().expandedTo(sub->minimumSizeHint());
+        minimums << (direction == Qt::Vertical ? min.height() : min.width());
+    }
+    const QList<int> sizes = StripSizes(direction == Qt::Vertical ? area.height() : area.width(), minimums);
+    int at = 0;
+    for (int i = 0; i < visible.size(); ++i) {
         visible[i]->showNormal();
-        if (direction == Qt::Vertical) {
-            const int h = area.height() / count;
-            visible[i]->setGeometry(0, i * h, area.width(), h);
-        } else {
-            const int w = area.width() / count;
-            visible[i]->setGeometry(i * w, 0, w, area.height());
+        if (direction == Qt::Vertical)
+            visible[i]->setGeometry(0, at, area.width(), sizes[i]);
+        else
+            visible[i]->setGeometry(at, 0, sizes[i], area.height());
+        at += sizes[i];
+    }
+}
+
+void TMainForm::CascadeSubWindows()
+{
+    // Each window one title bar below and right of the one before, as large as
+    // the work area allows with the steps taken, never below its minimum. The
+    // cascade starts below the update dates panel, which stays in sight.
+    const QList<QMdiSubWindow *> visible = ArrangedSubWindows();
+    if (visible.isEmpty())
+        return;
+    QRect area = m_mdi->viewport()->rect();
+    if (InfoPanel)
+        if (QMdiSubWindow *panel = MdiSubWindowOf(InfoPanel); panel && !panel->isHidden())
+            area.setTop(panel->geometry().bottom() + 1 + panel->geometry().top());
+    const int n = static_cast<int>(visible.size());
+    for (int i = 0; i < n; ++i) {
+        QMdiSubWindow *sub = visible[i];
+        const int step = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub) + 4;
+        const QSize size = QSize(area.width() - step * (n - 1), area.height() - step * (n - 1))
+                               .expandedTo(sub->minimumSize().expandedTo(sub->minimumSizeHint()));
+        sub->showNormal();
+        sub->setGeometry(QRect(area.topLeft() + QPoint(i * step, i * step), size));
+        sub->raise();
+    }
+    m_mdi->setActiveSubWindow(visible.last());
+}
+
+void TMainForm::KeepInfoPanelInactive(QMdiSubWindow *activated)
+{
+    if (!IsInfoPanel(activated))
+        return;
+    const QList<QMdiSubWindow *> history = m_mdi->subWindowList(QMdiArea::ActivationHistoryOrder);
+    for (auto it = history.crbegin(); it != history.crend(); ++it) {
+        if (!IsInfoPanel(*it) && !(*it)->isHidden()) {
+            m_mdi->setActiveSubWindow(*it);
+            return;
         }
     }
+    m_mdi->setActiveSubWindow(nullptr);
 }
 
 void TMainForm::CreateMenus()
@@ -465,10 +567,12 @@ bool TMainForm::event(QEvent *e)
     return QMainWindow::event(e);
 }
 
-void TMainForm::showEvent(QShowEvent *e)
+void TMainForm::setVisible(bool visible)
 {
-    QMainWindow::showEvent(e);
-    if (!m_shown) {
+    QMainWindow::setVisible(visible);
+    // FormShow's messages (the first-run welcome) come over the main window,
+    // not over an empty screen: it runs once the window itself is shown.
+    if (visible && !m_shown) {
         m_shown = true;
         CenterLoginPanel();
         FormShow();
@@ -486,16 +590,6 @@ void TMainForm::FormShow()
         ExecuteCommand(QStringLiteral("Transfer"));
         ExecuteCommand(QStringLiteral("Users"));
     }
-}
-
-void TMainForm::keyPressEvent(QKeyEvent *e)
-{
-    if (e->key() == Qt::Key_F1 && e->modifiers() == Qt::NoModifier && m_mdi->subWindowList().size() < 2) {
-        ShowHelp(300);
-        e->accept();
-        return;
-    }
-    QMainWindow::keyPressEvent(e);
 }
 
 void TMainForm::closeEvent(QCloseEvent *e)
@@ -606,6 +700,8 @@ void TMainForm::ButtonLoginClick()
 void TMainForm::LogoutExecute()
 {
     CloseAllMDIChildren();
+    if (!CloseRefusingChildren())
+        return;
     m_session.UserInfo.Clear();
     m_session.FirstAktState = FirstRunState::None;
     ShowInfoPanel(false);
@@ -643,6 +739,29 @@ void TMainForm::CloseAllMDIChildren()
 {
     for (QMdiSubWindow *sub : m_mdi->subWindowList(QMdiArea::CreationOrder))
         sub->close();
+}
+
+bool TMainForm::CloseRefusingChildren()
+{
+    for (QMdiSubWindow *sub : m_mdi->subWindowList(QMdiArea::CreationOrder)) {
+        if (IsInfoPanel(sub))
+            continue;
+        QWidget *w = sub->widget();
+        const QString title = w ? w->windowTitle() : sub->windowTitle();
+        if (!AskYesNo(this, QStringLiteral("Okno „%1“ nelze zavřít: jeho změny nelze uložit.\r"
+                                           "Zahodit změny a pokračovat?")
+                                .arg(title))) {
+            m_mdi->setActiveSubWindow(sub);
+            return false;
+        }
+        // A window that can drop its pending changes does so and closes as
+        // usual; one that still refuses goes without asking again.
+        if (w)
+            QMetaObject::invokeMethod(w, "DiscardChanges");
+        if (!sub->close())
+            delete sub;
+    }
+    return true;
 }
 
 QWidget *TMainForm::UsersWindow() const
@@ -838,15 +957,35 @@ void TMainForm::OpenObjZboExecute()
 // ---------------------------------------------------------------------------
 // Help
 
+QString TMainForm::HelpPage(int context)
+{
+    return GetProgramFolder() + QStringLiteral("help/%1.html").arg(context);
+}
+
+int TMainForm::CurrentHelpContext() const
+{
+    for (QWidget *w = QApplication::focusWidget(); w && w != this; w = w->parentWidget()) {
+        const QVariant context = w->property("helpContext");
+        if (context.isValid())
+            return context.toInt();
+    }
+    if (QMdiSubWindow *active = m_mdi->activeSubWindow())
+        if (active->widget() && active->widget()->property("helpContext").isValid())
+            return active->widget()->property("helpContext").toInt();
+    return 300;
+}
+
 void TMainForm::ShowHelp(int context)
 {
-    Q_UNUSED(context);
-    // The help file has no Linux viewer of its own: the desktop opens it.
-    if (!QFileInfo::exists(m_helpFile)) {
-        ShowInfo(this, QStringLiteral("Soubor nápovědy „%1“ nebyl nalezen.").arg(m_helpFile));
+    // The help is one HTML page per help context, opened in the desktop's
+    // default browser.
+    const QString page = HelpPage(context);
+    if (!QFileInfo::exists(page)) {
+        ShowInfo(this, QStringLiteral("Stránka nápovědy „%1“ nebyla nalezena.").arg(page));
         return;
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(m_helpFile));
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(page)))
+        ShowInfo(this, QStringLiteral("Stránku nápovědy „%1“ se nepodařilo otevřít.").arg(page));
 }
 
 void TMainForm::HelpAboutExecute()

@@ -96,11 +96,18 @@ public:
     // The database name that was opened (after resolution).
     const QString &DatabaseName() const { return m_databaseName; }
 
+    // The help page of a help context: "help/<context>.html" in the program folder.
+    static QString HelpPage(int context);
+    // The help context F1 asks for now: that of the focused control's window
+    // (its property "helpContext"), else of the active child window, else the
+    // main window's (300).
+    int CurrentHelpContext() const;
+
 protected:
     bool event(QEvent *event) override;
-    void showEvent(QShowEvent *event) override;
+    // The first showing runs FormShow once the window is on the screen.
+    void setVisible(bool visible) override;
     void closeEvent(QCloseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void FormCreate(const QStringList &arguments);
@@ -126,6 +133,18 @@ private:
     // "Dlaždice horizontálně" (Qt::Vertical: one above the other) and
     // "Dlaždice vertikálně" (Qt::Horizontal: side by side).
     void TileSubWindows(Qt::Orientation direction);
+    // "Kaskáda": the child windows overlapping, each title bar visible.
+    void CascadeSubWindows();
+    // The child windows to arrange: shown, not minimised, not the info panel.
+    QList<QMdiSubWindow *> ArrangedSubWindows() const;
+    bool IsInfoPanel(const QMdiSubWindow *sub) const;
+    // The info panel never becomes the active window: the last active other
+    // window does, or none.
+    void KeepInfoPanelInactive(QMdiSubWindow *activated);
+    // After CloseAllMDIChildren: a window that refused to close (an edit that
+    // cannot be stored) is closed when the user agrees to lose its changes.
+    // False when the user keeps it (the logout stops).
+    bool CloseRefusingChildren();
 
     // Queuing.
     // Queues the kind with the parameters its request takes (the last dates
@@ -156,7 +175,6 @@ private:
     QLabel *m_panels[3] = {nullptr, nullptr, nullptr};
     QToolBar *m_toolBar1 = nullptr;
     QToolBar *m_toolBar2 = nullptr;
-    QString m_helpFile;
     QString m_databaseName;
     bool m_shown = false;
     bool m_closing = false;

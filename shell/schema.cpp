@@ -4,8 +4,6 @@
 #include "sync/session.h"
 #include "widgets/messages.h"
 
-#include <QApplication>
-
 namespace
 {
 // The upgrade's questions as message boxes.
@@ -16,7 +14,7 @@ public:
     bool askIgnoreError(const QString &question) override
     {
         return CurrentMessageHandler().message(m_parent, MessageKind::Confirmation,
-                                               QApplication::applicationDisplayName(), question);
+                                               MessageBoxCaption(), question);
     }
     void showError(const QString &text) override { ShowError(m_parent, text); }
 

@@ -12,8 +12,13 @@
 
 QWidget *ShowUsersWindow(TMainForm &main)
 {
-    return ShowMDIForm<TFUsers>(main.MdiArea(), QString(), true,
-                                [&main] { return new TFUsers(main.session().database()); });
+    TFUsers *users = ShowMDIForm<TFUsers>(main.MdiArea(), QString(), true,
+                                          [&main] { return new TFUsers(main.session().database()); });
+    if (users) {
+        const TLoginUserInfo &user = main.session().UserInfo;
+        users->LoggedRemoteId = user.Logged ? user.RU_ID : 0;
+    }
+    return users;
 }
 
 QWidget *CreateInfoPanel(TMainForm &main)

@@ -1,9 +1,49 @@
 #include "store/accounts.h"
 
+#include "fb/statement.h"
+#include "fb/transaction.h"
 #include "store/statements.h"
+#include "store/transaction.h"
 
 namespace store
 {
+namespace
+{
+const QString kLocalUsersOf = QStringLiteral("select count(*) from USER_LOCAL where REMOTE_USER_ID = :ru_id");
+const QString kLoginTaken =
+    QStringLiteral("select count(*) from USER_LOCAL where LOGIN = :login and ID <> :lu_id");
+const QString kWithoutPassword =
+    QStringLiteral("select count(*) from USER_LOCAL where ID = :lu_id and (HESLO is null or HESLO = '')");
+
+// The count of a one-row count query with the named integer and text parameters.
+int countOf(Transaction &tr, const QString &sql, const QList<QPair<const char *, QVariant>> &params)
+{
+    fb::TransactionGuard guard(tr.native());
+    fb::Statement q(tr.native(), sql);
+    for (const auto &p : params)
+        q.param(p.first).setValue(p.second);
+    q.execute();
+    const int n = q.fetch() ? q.field(0).toInt() : 0;
+    q.close();
+    guard.commit();
+    return n;
+}
+} // namespace
+
+int countLocalUsers(Transaction &tr, int ruId)
+{
+    return countOf(tr, kLocalUsersOf, {{"ru_id", ruId}});
+}
+
+bool localLoginTaken(Transaction &tr, const QString &login, int exceptId)
+{
+    return countOf(tr, kLoginTaken, {{"login", login}, {"lu_id", exceptId}}) > 0;
+}
+
+bool localUserWithoutPassword(Transaction &tr, int luId)
+{
+    return countOf(tr, kWithoutPassword, {{"lu_id", luId}}) > 0;
+}
 
 DatasetSql remoteAccountsDataset()
 {
@@ -61,6 +101,9 @@ QList<NamedSql> accountStatements()
         << NamedSql{"local user update", {local.updateSql}}
         << NamedSql{"local user delete", {local.deleteSql}}
         << NamedSql{"local user refresh", {local.refreshSql}}
+        << NamedSql{"local users of an account", {kLocalUsersOf}}
+        << NamedSql{"local login taken", {kLoginTaken}}
+        << NamedSql{"local user without password", {kWithoutPassword}}
         << NamedSql{"generators",
                     {QStringLiteral("select gen_id(%1, 0), gen_id(%2, 0) from rdb$database")
                          .arg(remote.generator, local.generator)}};

@@ -121,9 +121,62 @@ double EvaluateExpression(const QString &text, bool *ok)
     return good ? result : 0;
 }
 
+DecimalSpinBox::DecimalSpinBox(QWidget *parent) : QDoubleSpinBox(parent)
+{
+}
+
+QString DecimalSpinBox::normalised(const QString &text) const
+{
+    QString t = text;
+    t.remove(QLatin1Char(' '));
+    t.remove(QChar(0x00A0)); // no-break space
+    t.remove(QChar(0x202F)); // narrow no-break space (the Czech group separator)
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    return t;
+}
+
+QValidator::State DecimalSpinBox::validate(QString &input, int &) const
+{
+    const QString t = normalised(input);
+    int i = 0;
+    if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+')))
+        ++i;
+    int digits = 0, fraction = 0;
+    bool point = false;
+    for (; i < t.size(); ++i) {
+        if (t[i].isDigit()) {
+            ++digits;
+            if (point)
+                ++fraction;
+        } else if (t[i] == QLatin1Char('.') && !point) {
+            point = true;
+        } else {
+            return QValidator::Invalid;
+        }
+    }
+    if (fraction > decimals())
+        return QValidator::Invalid;
+    if (digits == 0)
+        return QValidator::Intermediate;
+    bool ok = false;
+    const double v = QLocale::c().toDouble(t, &ok);
+    if (!ok)
+        return QValidator::Invalid;
+    if (v < minimum() || v > maximum())
+        return QValidator::Intermediate;
+    return QValidator::Acceptable;
+}
+
+double DecimalSpinBox::valueFromText(const QString &text) const
+{
+    bool ok = false;
+    const double v = QLocale::c().toDouble(normalised(text), &ok);
+    return ok ? v : 0.0;
+}
+
 CalcEdit::CalcEdit(QWidget *parent) : QWidget(parent)
 {
-    m_spin = new QDoubleSpinBox(this);
+    m_spin = new DecimalSpinBox(this);
     m_button = new QToolButton(this);
     m_button->setText(QStringLiteral("="));
     m_button->setFocusPolicy(Qt::NoFocus);

@@ -102,8 +102,18 @@ void DataGrid::setDataModel(DatasetModel *model)
     if (m_model)
         disconnect(m_model, nullptr, this, nullptr);
     m_model = model;
+    // Around the view's own handling of inserted and removed rows, which moves
+    // its current index: set before the view's connections, cleared after them.
+    if (model) {
+        connect(model, &QAbstractItemModel::rowsAboutToBeInserted, this, [this] { m_rowsChanging = true; });
+        connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { m_rowsChanging = true; });
+    }
     QItemSelectionModel *oldSelection = selectionModel();
     setModel(model);
+    if (model) {
+        connect(model, &QAbstractItemModel::rowsInserted, this, [this] { m_rowsChanging = false; });
+        connect(model, &QAbstractItemModel::rowsRemoved, this, [this] { m_rowsChanging = false; });
+    }
     if (oldSelection && oldSelection != selectionModel())
         oldSelection->deleteLater();
     setProperty("orbelinDataSet", QVariant::fromValue<QObject *>(model));
@@ -119,14 +129,14 @@ void DataGrid::setDataModel(DatasetModel *model)
     connect(model, &DatasetModel::currentRowChanged, this, [this] { syncCurrentFromModel(); });
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) {
-                if (m_syncing || !m_model || !current.isValid())
+                if (m_syncing || m_rowsChanging || !m_model || !current.isValid())
                     return;
                 m_syncing = true;
                 try {
                     m_model->setCurrentRow(current.row());
                 } catch (const std::exception &e) {
-                    // Leaving an edited row stores it; when the database refuses,
-                    // the row stays current and being edited.
+                    // Leaving an edited row stores it; when the database or the
+                    // window refuses, the row stays current and being edited.
                     m_syncing = false;
                     ShowException(this, e);
                     QMetaObject::invokeMethod(

@@ -92,6 +92,10 @@ private:
     QList<Column> m_columns;
     QSet<QString> m_checkFields;
     bool m_syncing = false;
+    // While the model inserts or removes rows: the view moves its current
+    // index with them, which is no choice of the user's and must not move (or
+    // store) the model's current row.
+    bool m_rowsChanging = false;
     friend class DataGridDelegate;
 };
 

@@ -48,17 +48,20 @@ void FieldBinder::load()
     m_loading = false;
 }
 
-namespace
+void FieldBinder::SetOrReport(QWidget *w, const QString &field, const QVariant &v)
 {
-void SetOrReport(DatasetModel *model, QWidget *w, const QString &field, const QVariant &v)
-{
+    // The widget already shows the value: the model's change (and its entering
+    // edit state, announced while it still holds the old value) must not load
+    // the widgets again under the user's cursor.
+    m_loading = true;
     try {
-        model->setValue(field, v);
+        m_model->setValue(field, v);
     } catch (const std::exception &e) {
+        m_loading = false;
         ShowException(w, e);
     }
+    m_loading = false;
 }
-} // namespace
 
 void FieldBinder::bind(QLineEdit *edit, const QString &field, bool readOnly)
 {
@@ -78,7 +81,7 @@ void FieldBinder::bind(QLineEdit *edit, const QString &field, bool readOnly)
     if (!readOnly)
         connect(edit, &QLineEdit::textEdited, this, [this, edit, field](const QString &text) {
             if (beginUserChange())
-                SetOrReport(m_model, edit, field, text.isEmpty() ? QVariant() : QVariant(text));
+                SetOrReport(edit, field, text.isEmpty() ? QVariant() : QVariant(text));
         });
 }
 
@@ -97,7 +100,7 @@ void FieldBinder::bindPassword(QLineEdit *edit, const QString &field)
     });
     connect(edit, &QLineEdit::textEdited, this, [this, edit, field](const QString &text) {
         if (beginUserChange())
-            SetOrReport(m_model, edit, field, text.isEmpty() ? QVariant() : QVariant(text));
+            SetOrReport(edit, field, text.isEmpty() ? QVariant() : QVariant(text));
     });
 }
 
@@ -110,7 +113,7 @@ void FieldBinder::bind(QCheckBox *box, const QString &field)
     });
     connect(box, &QCheckBox::clicked, this, [this, box, field](bool checked) {
         if (beginUserChange())
-            SetOrReport(m_model, box, field, checked ? 1 : 0);
+            SetOrReport(box, field, checked ? 1 : 0);
     });
 }
 
@@ -133,12 +136,16 @@ template <typename Box> void FieldBinder::bindSpinBox(Box *box, const QString &f
     add(box, field, false, [this, box, field] {
         const int row = m_model->currentRow();
         const QVariant v = row >= 0 ? m_model->value(row, field) : QVariant();
-        box->setValue(v.isNull() ? BlankValue(box) : qvariant_cast<Value>(v));
+        const Value shown = v.isNull() ? BlankValue(box) : qvariant_cast<Value>(v);
+        // Setting even the same value rewrites the text: while the user types,
+        // the value just typed comes back here and must leave the text alone.
+        if (box->value() != shown || box->text().isEmpty())
+            box->setValue(shown);
         box->setEnabled(row >= 0);
     });
     connect(box, &Box::valueChanged, this, [this, box, field](Value value) {
         if (beginUserChange())
-            SetOrReport(m_model, box, field, value);
+            SetOrReport(box, field, value);
     });
 }
 

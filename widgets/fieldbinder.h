@@ -46,6 +46,8 @@ private:
     };
     void add(QWidget *w, const QString &field, bool readOnly, std::function<void()> load);
     bool beginUserChange(); // false while loading or without a current row
+    // Sets the field to what the user gave; a refusal is shown.
+    void SetOrReport(QWidget *w, const QString &field, const QVariant &v);
     // QSpinBox and QDoubleSpinBox: a null field shows the box's blank value.
     template <typename Box> void bindSpinBox(Box *box, const QString &field);
 

@@ -28,6 +28,9 @@ QWidget *ShowMDIFormImpl(QMdiArea *area, const std::function<bool(QWidget *)> &i
         const bool maximised = w->windowState() & Qt::WindowMaximized;
         found = area->addSubWindow(w);
         found->setAttribute(Qt::WA_DeleteOnClose);
+        // Never smaller than its contents need: tiling, cascading and the
+        // user's dragging keep to it.
+        found->setMinimumSize(found->minimumSizeHint());
         if (maximised)
             found->showMaximized();
         else

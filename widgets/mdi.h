@@ -7,8 +7,9 @@
 // Looks through the open child windows (in the area's creation order) for the
 // first whose widget is a W or derived from W and whose caption, when one is
 // given (not null), equals it exactly. When there is none, the factory makes a
-// new widget, which becomes a child window of the area (freed when it closes)
-// and gets the caption when one is given; a widget whose window state asks for
+// new widget, which becomes a child window of the area (freed when it closes,
+// never smaller than the widget's minimum size) and gets the caption when one
+// is given; a widget whose window state asks for
 // maximised opens maximised. With the restore flag a minimised window is made
 // normal. The window is shown, brought forward and activated, and returned.
 

@@ -1,6 +1,7 @@
 #include "widgets/messages.h"
 
 #include "core/error.h"
+#include "core/identity.h"
 
 #include <QApplication>
 #include <QInputDialog>
@@ -43,12 +44,12 @@ public:
 InteractiveHandler interactive;
 MessageHandler *current = nullptr;
 
-QString BoxCaption()
-{
-    return QApplication::applicationDisplayName();
-}
-
 } // namespace
+
+QString MessageBoxCaption()
+{
+    return GetProductTitle();
+}
 
 MessageHandler &CurrentMessageHandler()
 {
@@ -64,22 +65,22 @@ MessageHandler *SetMessageHandler(MessageHandler *handler)
 
 void ShowInfo(QWidget *parent, const QString &text)
 {
-    CurrentMessageHandler().message(parent, MessageKind::Information, BoxCaption(), text);
+    CurrentMessageHandler().message(parent, MessageKind::Information, MessageBoxCaption(), text);
 }
 
 void ShowWarning(QWidget *parent, const QString &text)
 {
-    CurrentMessageHandler().message(parent, MessageKind::Warning, BoxCaption(), text);
+    CurrentMessageHandler().message(parent, MessageKind::Warning, MessageBoxCaption(), text);
 }
 
 void ShowError(QWidget *parent, const QString &text)
 {
-    CurrentMessageHandler().message(parent, MessageKind::Error, BoxCaption(), text);
+    CurrentMessageHandler().message(parent, MessageKind::Error, MessageBoxCaption(), text);
 }
 
 bool AskYesNo(QWidget *parent, const QString &text)
 {
-    return CurrentMessageHandler().message(parent, MessageKind::Confirmation, BoxCaption(), text);
+    return CurrentMessageHandler().message(parent, MessageKind::Confirmation, MessageBoxCaption(), text);
 }
 
 bool AskText(QWidget *parent, const QString &caption, const QString &prompt, QString &text)

@@ -31,7 +31,9 @@ MessageHandler &CurrentMessageHandler();
 // Replaces the handler; nullptr restores the interactive one. Returns the previous one.
 MessageHandler *SetMessageHandler(MessageHandler *handler);
 
-// Caption of the boxes: the application's display name (the product title).
+// Caption of the boxes: the application title (the product title, "ORBELIN
+// QORV v. 1.0.0.0").
+QString MessageBoxCaption();
 void ShowInfo(QWidget *parent, const QString &text);
 void ShowWarning(QWidget *parent, const QString &text);
 void ShowError(QWidget *parent, const QString &text);

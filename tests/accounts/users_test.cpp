@@ -372,6 +372,200 @@ TEST_P(UsersTest, AnEditTheDatabaseRefusesKeepsTheWindowOpen)
     EXPECT_EQ(w->EditLocalLogin->text(), QStringLiteral("admin"));
 }
 
+TEST_P(UsersTest, DeletingAnAccountAsksAndRefusesWhileSomethingStillBelongsToIt)
+{
+    open();
+    selectAccount(QStringLiteral("druhy"));
+    auto deleteAccount = [&] {
+        messages.messages.clear();
+        focus(w->DBGridRemote);
+        w->Actions->DataSetDelete1->trigger();
+    };
+    auto accountLeft = [&] {
+        return db->scalar(QStringLiteral("select count(*) from USER_REMOTE where LOGIN = 'druhy'")).toInt();
+    };
+    const QString order =
+        QStringLiteral("insert into OBJEDNAVKA (ID, USER_REMOTE_ID, DOKONCENO) values (77, %1, 0)")
+            .arg(secondId);
+    const struct {
+        const char *what;
+        QStringList before; // statements that make the case
+        int logged;         // the logged-in account
+        QString refusal;    // empty: the question comes
+    } cases[] = {
+        {"local users",
+         {},
+         0,
+         QStringLiteral(
+             "Vzdálený účet „druhy“ nelze smazat: patří k němu lokální uživatelé (1).\rNejprve je smažte.")},
+        {"unfinished order",
+         {QStringLiteral("delete from USER_LOCAL where LOGIN = 'jana'"), order},
+         0,
+         QStringLiteral("Vzdálený účet „druhy“ nelze smazat: má nedokončené objednávky (1).")},
+        {"logged in",
+         {QStringLiteral("update OBJEDNAVKA set DOKONCENO = 1 where ID = 77")},
+         secondId,
+         QStringLiteral("Vzdálený účet „druhy“ nelze smazat: je k němu přihlášen uživatel.")},
+    };
+    for (const auto &c : cases) {
+        db->exec(c.before);
+        w->LoggedRemoteId = c.logged;
+        deleteAccount();
+        ASSERT_EQ(messages.messages.size(), 1) << c.what;
+        EXPECT_EQ(messages.messages[0].kind, MessageKind::Error) << c.what;
+        EXPECT_EQ(messages.messages[0].text, c.refusal) << c.what;
+        EXPECT_EQ(accountLeft(), 1) << c.what;
+        EXPECT_EQ(w->IBDS_remote->rowCount(), 2) << c.what;
+    }
+
+    // Nothing holds it any more: the question decides.
+    w->LoggedRemoteId = 1;
+    messages.yesNo = {false};
+    deleteAccount();
+    ASSERT_EQ(messages.messages.size(), 1);
+    EXPECT_EQ(messages.messages[0].kind, MessageKind::Confirmation);
+    EXPECT_TRUE(messages.messages[0].text.startsWith(QStringLiteral("Smazat vzdálený účet „druhy“?")));
+    EXPECT_EQ(accountLeft(), 1);
+    messages.yesNo = {true};
+    deleteAccount();
+    EXPECT_EQ(messages.textsOf(MessageKind::Error), QStringList());
+    EXPECT_EQ(accountLeft(), 0);
+    EXPECT_EQ(w->IBDS_remote->rowCount(), 1);
+}
+
+TEST_P(UsersTest, EmptyAndDuplicateLoginsAreRefusedInTheWindowsWords)
+{
+    open();
+    const struct {
+        const char *what;
+        bool local;
+        QString login;
+        QString message;
+    } cases[] = {
+        {"empty local login", true, QString(), QStringLiteral("Vyplňte Login lokálního uživatele.")},
+        {"blank local login", true, QStringLiteral("  "),
+         QStringLiteral("Vyplňte Login lokálního uživatele.")},
+        {"duplicate local login", true, QStringLiteral("admin"),
+         QStringLiteral("Lokální uživatel s loginem „admin“ už existuje. Zvolte jiný Login.")},
+        {"empty account login", false, QString(), QStringLiteral("Vyplňte Login vzdáleného účtu.")},
+    };
+    for (const auto &c : cases) {
+        selectAccount(QStringLiteral("druhy"));
+        QueryModel *model = c.local ? w->IBDS_local : w->IBDS_remote;
+        DataGrid *grid = c.local ? w->DBGridLocal : w->DBGridRemote;
+        QLineEdit *login = c.local ? w->EditLocalLogin : w->EditLogin;
+        const int rowsBefore = model->rowCount();
+        focus(grid);
+        w->Actions->DataSetInsert1->trigger();
+        ASSERT_EQ(model->state(), QueryModel::State::Insert) << c.what;
+        if (!c.login.isEmpty())
+            type(login, c.login);
+        messages.messages.clear();
+        w->Actions->DataSetPost1->trigger();
+        QApplication::processEvents();
+        ASSERT_EQ(messages.messages.size(), 1)
+            << c.what << ": " << messages.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(messages.messages[0].kind, MessageKind::Error) << c.what;
+        EXPECT_EQ(messages.messages[0].text, c.message) << c.what;
+        EXPECT_EQ(model->state(), QueryModel::State::Insert) << c.what;
+        // Grid and fields show the same row: the one being inserted.
+        EXPECT_EQ(grid->currentIndex().row(), model->currentRow()) << c.what;
+        EXPECT_EQ(login->text(), c.login) << c.what;
+
+        // Cancel drops the row without a word more.
+        messages.messages.clear();
+        focus(grid);
+        w->Actions->DataSetCancel1->trigger();
+        QApplication::processEvents();
+        EXPECT_TRUE(messages.messages.isEmpty())
+            << c.what << ": " << messages.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(model->state(), QueryModel::State::Browse) << c.what;
+        EXPECT_EQ(model->rowCount(), rowsBefore) << c.what;
+        EXPECT_EQ(grid->currentIndex().row(), model->currentRow()) << c.what;
+        EXPECT_EQ(login->text(), model->displayText(model->currentRow(), QStringLiteral("LOGIN"))) << c.what;
+    }
+    EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from USER_REMOTE")).toInt(), 2);
+    EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from USER_LOCAL")).toInt(), 2);
+
+    // An existing account whose login is emptied is refused the same way.
+    selectAccount(QStringLiteral("druhy"));
+    type(w->EditLogin, QString());
+    QTest::keyClick(w->EditLogin, Qt::Key_Delete);
+    messages.messages.clear();
+    w->Actions->DataSetPost1->trigger();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Vyplňte Login vzdáleného účtu.")});
+    EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from USER_REMOTE where LOGIN = 'druhy'")).toInt(),
+              1);
+}
+
+TEST_P(UsersTest, ALocalUserStoredWithoutPasswordIsToldHeCannotLogIn)
+{
+    open();
+    selectAccount(QStringLiteral("druhy"));
+    const QString warning = QStringLiteral("Lokální uživatel „%1“ nemá heslo, a proto se nemůže "
+                                           "přihlásit.\rHeslo zadejte v poli Heslo a uložte.");
+    for (const auto &[login, password] : {std::pair{QStringLiteral("bezhesla"), QString()},
+                                          std::pair{QStringLiteral("sheslem"), QStringLiteral("tajne9")}}) {
+        focus(w->DBGridLocal);
+        w->Actions->DataSetInsert1->trigger();
+        type(w->EditLocalLogin, login);
+        if (!password.isEmpty())
+            type(w->EditLocalHeslo, password);
+        messages.messages.clear();
+        w->Actions->DataSetPost1->trigger();
+        EXPECT_EQ(w->IBDS_local->state(), QueryModel::State::Browse) << login.toStdString();
+        if (password.isEmpty()) {
+            ASSERT_EQ(messages.messages.size(), 1) << login.toStdString();
+            EXPECT_EQ(messages.messages[0].kind, MessageKind::Warning);
+            EXPECT_EQ(messages.messages[0].text, warning.arg(login));
+            EXPECT_EQ(logged(login, QString()), 0) << "an empty password still never logs in";
+        } else {
+            EXPECT_TRUE(messages.messages.isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+        }
+    }
+    // Giving the password later ends the warnings.
+    selectLocal(QStringLiteral("bezhesla"));
+    type(w->EditLocalHeslo, QStringLiteral("pozdeji1"));
+    messages.messages.clear();
+    w->Actions->DataSetPost1->trigger();
+    EXPECT_TRUE(messages.messages.isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(logged(QStringLiteral("bezhesla"), QStringLiteral("pozdeji1")), 1);
+}
+
+TEST_P(UsersTest, ThePercentFieldTakesTheCzechAndTheExchangeDecimalForm)
+{
+    open();
+    selectAccount(QStringLiteral("druhy"));
+    selectLocal(QStringLiteral("jana"));
+    QLineEdit *text = w->EditProcento->findChild<QLineEdit *>();
+    ASSERT_NE(text, nullptr);
+    const struct {
+        QString typed;
+        double value;
+    } cases[] = {
+        {QStringLiteral("7.25"), 7.25},   {QStringLiteral("5,5"), 5.5}, {QStringLiteral("12"), 12},
+        {QStringLiteral("-3,75"), -3.75}, {QStringLiteral("0.5"), 0.5},
+    };
+    for (const auto &c : cases) {
+        focus(w->EditProcento);
+        w->EditProcento->selectAll();
+        QTest::keyClicks(w->EditProcento, c.typed);
+        EXPECT_EQ(text->text(), c.typed) << "the field keeps what is typed";
+        EXPECT_DOUBLE_EQ(w->IBDS_local->currentValue(QStringLiteral("PROCENTO")).toDouble(), c.value)
+            << c.typed.toStdString();
+        w->Actions->DataSetPost1->trigger();
+        EXPECT_DOUBLE_EQ(
+            db->scalar(QStringLiteral("select PROCENTO from USER_LOCAL where LOGIN = 'jana'")).toDouble(),
+            c.value)
+            << c.typed.toStdString();
+    }
+    // A third decimal place or a letter is not taken.
+    focus(w->EditProcento);
+    w->EditProcento->selectAll();
+    QTest::keyClicks(w->EditProcento, QStringLiteral("1,234x"));
+    EXPECT_EQ(text->text(), QStringLiteral("1,23"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, UsersTest, ::testing::Values(DbMode::Embedded, DbMode::Server),
                          [](const auto &p) { return testsupport::ModeName(p.param); });
 

@@ -1,5 +1,6 @@
 // The main window on a real database: start-up, login, logout, the enabling
 // of the commands, the queuing commands and the close query.
+#include "accounts/f_users.h"
 #include "shell/aktplaceholder.h"
 #include "shelltest.h"
 
@@ -11,8 +12,10 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QSpinBox>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QWindow>
 
 using shelltest::ShellDb;
 using testsupport::DbMode;
@@ -106,6 +109,49 @@ TEST_P(StartUp, FailedSchemaUpgradeAsksAndEndsWithoutTheMainWindow)
         boxes.messages[1].text.startsWith(QStringLiteral("Došlo k chybě při aktualizaci databáze.\r")));
 }
 
+TEST_P(StartUp, AVersionsTableOfAnotherShapeIsTheStartUpsErrorBox)
+{
+    createDb(programDb());
+    {
+        fb::Database db;
+        db.attach(testsupport::DbName(mode, programDb()), testsupport::Credentials(mode));
+        fb::Transaction tr(db);
+        tr.executeImmediate(QStringLiteral("create table VERSIONS (WHEN_DONE timestamp)"));
+        tr.commit();
+    }
+    start();
+    EXPECT_FALSE(form->IsConnected());
+    ASSERT_EQ(boxes.messages.size(), 1) << boxes.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(boxes.messages[0].kind, MessageKind::Error);
+    EXPECT_TRUE(
+        boxes.messages[0].text.startsWith(QStringLiteral("Došlo k chybě při aktualizaci databáze.\r")));
+}
+
+// Records whether the main window was on the screen when a message came.
+class WindowShownAtMessage : public MessageHandler
+{
+public:
+    WindowShownAtMessage(MessageHandler &inner, const std::unique_ptr<TMainForm> &form)
+        : m_inner(inner), m_form(form), m_scope(this)
+    {
+    }
+    bool message(QWidget *parent, MessageKind kind, const QString &caption, const QString &text) override
+    {
+        shown << (m_form && m_form->windowHandle() && m_form->windowHandle()->isVisible());
+        return m_inner.message(parent, kind, caption, text);
+    }
+    bool askText(QWidget *parent, const QString &caption, const QString &prompt, QString &text) override
+    {
+        return m_inner.askText(parent, caption, prompt, text);
+    }
+    QList<bool> shown;
+
+private:
+    MessageHandler &m_inner;
+    const std::unique_ptr<TMainForm> &m_form;
+    ScopedMessageHandler m_scope;
+};
+
 TEST_P(StartUp, FirstRunWelcomesAndOpensTheAccountsWindow)
 {
     createDb(programDb());
@@ -114,11 +160,13 @@ TEST_P(StartUp, FirstRunWelcomesAndOpensTheAccountsWindow)
     EXPECT_EQ(form->session().FirstAktState, FirstRunState(1))
         << "the default account has never been updated";
     EXPECT_FALSE(form->PanelLogin->isVisibleTo(form.get()));
+    WindowShownAtMessage atMessage(boxes, form);
     form->show();
     ASSERT_FALSE(boxes.messages.isEmpty());
     EXPECT_EQ(boxes.messages[0].text,
               QStringLiteral("Vítejte v prvním spuštění programu.\rJe potřeba nastavit "
                              "uživatele a provést povinnou aktualizaci uživatele."));
+    EXPECT_EQ(atMessage.shown.value(0), true) << "the welcome comes over the main window, not before it";
     EXPECT_EQ(form->session().Akce.Kinds(), QList<int>{24});
     ASSERT_TRUE(form->AktWindow);
     QStringList titles;
@@ -126,6 +174,10 @@ TEST_P(StartUp, FirstRunWelcomesAndOpensTheAccountsWindow)
         titles << QString::fromLatin1(sub->widget()->metaObject()->className());
     EXPECT_EQ(titles, (QStringList{QStringLiteral("TFAktPlaceholder"), QStringLiteral("TFUsers")}));
     EXPECT_STREQ(form->MdiArea()->activeSubWindow()->widget()->metaObject()->className(), "TFUsers");
+    // The default account of a new database is on the protocol's default port.
+    auto *users = qobject_cast<TFUsers *>(form->UsersWindow());
+    ASSERT_NE(users, nullptr);
+    EXPECT_EQ(users->EditPort->value(), 8000);
 
     // In the first-run state only the first-run commands are open.
     form->CommandList()->UpdateAll();
@@ -141,8 +193,8 @@ TEST_P(StartUp, TileCommandsShareTheWorkAreaInEqualStrips)
     createDb(programDb());
     start();
     ASSERT_TRUE(form->IsConnected());
-    form->resize(1000, 700);
-    form->show(); // the first run opens two windows
+    form->resize(1400, 1400); // room for both windows at their minimum size either way
+    form->show();             // the first run opens two windows
     const QList<QMdiSubWindow *> subs = form->MdiArea()->subWindowList(QMdiArea::CreationOrder);
     ASSERT_EQ(subs.size(), 2);
     const QRect area = form->MdiArea()->viewport()->rect();
