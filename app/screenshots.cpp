@@ -16,7 +16,7 @@
 #include "widgets/datagrid.h"
 #include "widgets/datasetactions.h"
 #include "widgets/messages.h"
-#include "widgets/querymodel.h"
+#include "models/querymodel.h"
 
 #include <QAbstractButton>
 #include <QAction>

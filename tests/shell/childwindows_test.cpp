@@ -7,7 +7,7 @@
 #include "shell/application.h"
 #include "shelltest.h"
 #include "widgets/datasetactions.h"
-#include "widgets/querymodel.h"
+#include "models/querymodel.h"
 
 #include <QAbstractButton>
 #include <QApplication>
