@@ -542,6 +542,16 @@ const QueryModel::Row &QueryModel::rowAt(int row) const
     return m_rows[row];
 }
 
+void QueryModel::removeRowAt(int at)
+{
+    m_announcing = true;
+    beginRemoveRows(QModelIndex(), at, at);
+    m_rows.removeAt(at);
+    shiftGaps(at, -1);
+    endRemoveRows();
+    m_announcing = false;
+}
+
 void QueryModel::shiftGaps(int at, int delta)
 {
     // Rows are inserted and removed only where rows were read, so never inside a gap.
@@ -1087,12 +1097,7 @@ void QueryModel::cancel()
         return;
     if (m_state == State::Insert) {
         const int at = m_current;
-        m_announcing = true;
-        beginRemoveRows(QModelIndex(), at, at);
-        m_rows.removeAt(at);
-        shiftGaps(at, -1);
-        endRemoveRows();
-        m_announcing = false;
+        removeRowAt(at);
         m_insertedRow = false;
         setState(State::Browse);
         m_current = m_rows.isEmpty() ? -1 : qMin(at, int(m_rows.size()) - 1);
@@ -1126,12 +1131,7 @@ bool QueryModel::remove()
     }
     m_changedSinceOpen = true;
     const int at = m_current;
-    m_announcing = true;
-    beginRemoveRows(QModelIndex(), at, at);
-    m_rows.removeAt(at);
-    shiftGaps(at, -1);
-    endRemoveRows();
-    m_announcing = false;
+    removeRowAt(at);
     m_current = m_rows.isEmpty() ? -1 : qMin(at, int(m_rows.size()) - 1);
     emit currentRowChanged(m_current);
     if (afterDelete)

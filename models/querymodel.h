@@ -262,6 +262,8 @@ private:
     void ensureRow(int row) const;
     const Row &rowAt(int row) const;
     void shiftGaps(int at, int delta);
+    // Takes one row out of the list, announced to the views.
+    void removeRowAt(int at);
     Row readCursorRow(const fb::Statement &cursor) const;
     void bindQueryParams(fb::Statement &st) const;
     void applyExtras(Field &f) const;
