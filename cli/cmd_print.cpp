@@ -7,8 +7,8 @@
 #include "reports/programreports.h"
 #include "reports/reportoutput.h"
 #include "store/catalogue.h"
-#include "store/sqlnames.h"
 #include "store/login.h"
+#include "store/sqlnames.h"
 #include "store/transaction.h"
 
 #include "core/sqltext.h"
@@ -22,7 +22,8 @@ namespace
 const char kUsage[] =
     "usage: orbelin print pricelist --db NAME --out FILE [--account ID] [--markup PERCENT] [--volne N]\n"
     "                               [--search TEXT] [--sort COLUMN [--desc]] [--report-dir DIR]\n"
-    "       orbelin print order ID --db NAME --out FILE [--account ID] [--expiry-days N] [--report-dir DIR]\n";
+    "       orbelin print order ID --db NAME --out FILE [--account ID] [--expiry-days N] [--report-dir "
+    "DIR]\n";
 
 int runPrint(const QStringList &args, QTextStream &out, QTextStream &err)
 {
@@ -49,10 +50,10 @@ int runPrint(const QStringList &args, QTextStream &out, QTextStream &err)
     QString dbName, outFile, account, markup, volne, search, sort, expiry, reportDir;
     bool descending = false;
     const std::map<QString, QString *> valued = {
-        {QStringLiteral("--db"), &dbName},         {QStringLiteral("--out"), &outFile},
-        {QStringLiteral("--account"), &account},   {QStringLiteral("--markup"), &markup},
-        {QStringLiteral("--volne"), &volne},       {QStringLiteral("--search"), &search},
-        {QStringLiteral("--sort"), &sort},         {QStringLiteral("--expiry-days"), &expiry},
+        {QStringLiteral("--db"), &dbName},           {QStringLiteral("--out"), &outFile},
+        {QStringLiteral("--account"), &account},     {QStringLiteral("--markup"), &markup},
+        {QStringLiteral("--volne"), &volne},         {QStringLiteral("--search"), &search},
+        {QStringLiteral("--sort"), &sort},           {QStringLiteral("--expiry-days"), &expiry},
         {QStringLiteral("--report-dir"), &reportDir}};
     for (int i = first; i < args.size(); ++i) {
         const auto target = valued.find(args.at(i));
@@ -67,9 +68,10 @@ int runPrint(const QStringList &args, QTextStream &out, QTextStream &err)
         return fail(QStringLiteral("--db and --out are required"), 2);
     reports::ExportFormat format;
     if (!reports::ExportFormatOf(outFile, &format))
-        return fail(QStringLiteral("the extension of %1 names no format (.pdf .html .txt .csv .odt .png .jpg .orr)")
-                        .arg(outFile),
-                    2);
+        return fail(
+            QStringLiteral("the extension of %1 names no format (.pdf .html .txt .csv .odt .png .jpg .orr)")
+                .arg(outFile),
+            2);
     const auto number = [](const QString &text, double fallback, bool *ok) {
         if (text.isEmpty())
             return fallback;
@@ -103,9 +105,10 @@ int runPrint(const QStringList &args, QTextStream &out, QTextStream &err)
         request.goodsQuery = store::goodsListSql(accountId);
         // The quick search goes in as the goods list puts it: every word a
         // literal with its quotes doubled.
-        SqlSectionInsert(request.goodsQuery, store::goodsQuickSearchSection(search), QStringLiteral("qsearch"));
-        request.sortLine =
-            sort.isEmpty() ? store::goodsListInitialSortLine() : store::goodsListSortLine(sort.toUpper(), descending);
+        SqlSectionInsert(request.goodsQuery, store::goodsQuickSearchSection(search),
+                         QStringLiteral("qsearch"));
+        request.sortLine = sort.isEmpty() ? store::goodsListInitialSortLine()
+                                          : store::goodsListSortLine(sort.toUpper(), descending);
         request.volne = volneValue;
         request.procento = markupValue;
         request.ruId = accountId;
@@ -114,11 +117,13 @@ int runPrint(const QStringList &args, QTextStream &out, QTextStream &err)
     const QStringList written = reports::ExportReport(report, outFile, format);
     for (const QString &file : written)
         out << file << '\n';
-    err << report.title << ": " << report.pages.size() << (report.pages.size() == 1 ? " page" : " pages") << '\n';
+    err << report.title << ": " << report.pages.size() << (report.pages.size() == 1 ? " page" : " pages")
+        << '\n';
     return 0;
 }
 
 } // namespace
 
-ORBELIN_CLI_COMMAND(print, {"print", "print pricelist|order ID --db NAME --out FILE.pdf|.html|.txt|.csv|.odt|.png",
-                            "prints the price list or an order into a file, without a display", &runPrint, true});
+ORBELIN_CLI_COMMAND(print,
+                    {"print", "print pricelist|order ID --db NAME --out FILE.pdf|.html|.txt|.csv|.odt|.png",
+                     "prints the price list or an order into a file, without a display", &runPrint, true});

@@ -4,8 +4,8 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <cstring>
-#include <memory>
 #include <exception>
+#include <memory>
 
 namespace
 {

@@ -29,7 +29,8 @@ const char kExportFilters[] =
 }
 
 TFReportPreview::TFReportPreview(reports::PreparedReport report, QWidget *parent)
-    : QWidget(parent), m_report(std::move(report)), m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
+    : QWidget(parent), m_report(std::move(report)),
+      m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
 {
     setWindowTitle(m_report.title);
     setupPrinter();
@@ -49,19 +50,27 @@ TFReportPreview::TFReportPreview(reports::PreparedReport report, QWidget *parent
         return a;
     };
     ActionZoomIn = action(QStringLiteral("Zvětšit"), QStringLiteral("Zvětšit stránku"), QKeySequence::ZoomIn);
-    ActionZoomOut = action(QStringLiteral("Zmenšit"), QStringLiteral("Zmenšit stránku"), QKeySequence::ZoomOut);
+    ActionZoomOut =
+        action(QStringLiteral("Zmenšit"), QStringLiteral("Zmenšit stránku"), QKeySequence::ZoomOut);
     ActionFit = action(QStringLiteral("Celá stránka"), QStringLiteral("Zobrazit celou stránku"), {});
-    ActionFirst = action(QStringLiteral("|<"), QStringLiteral("První stránka"), QKeySequence(Qt::CTRL | Qt::Key_Home));
-    ActionPrior = action(QStringLiteral("<"), QStringLiteral("Předchozí stránka"), QKeySequence(Qt::Key_PageUp));
+    ActionFirst =
+        action(QStringLiteral("|<"), QStringLiteral("První stránka"), QKeySequence(Qt::CTRL | Qt::Key_Home));
+    ActionPrior =
+        action(QStringLiteral("<"), QStringLiteral("Předchozí stránka"), QKeySequence(Qt::Key_PageUp));
     ActionNext = action(QStringLiteral(">"), QStringLiteral("Další stránka"), QKeySequence(Qt::Key_PageDown));
-    ActionLast = action(QStringLiteral(">|"), QStringLiteral("Poslední stránka"), QKeySequence(Qt::CTRL | Qt::Key_End));
-    ActionLoad = action(QStringLiteral("Otevřít"), QStringLiteral("Otevřít uloženou sestavu"), QKeySequence::Open);
-    ActionSave = action(QStringLiteral("Uložit"),
-                        QStringLiteral("Uložit sestavu nebo ji exportovat (PDF, HTML, text, CSV, ODT, obrázky)"),
-                        QKeySequence::Save);
+    ActionLast = action(QStringLiteral(">|"), QStringLiteral("Poslední stránka"),
+                        QKeySequence(Qt::CTRL | Qt::Key_End));
+    ActionLoad =
+        action(QStringLiteral("Otevřít"), QStringLiteral("Otevřít uloženou sestavu"), QKeySequence::Open);
+    ActionSave =
+        action(QStringLiteral("Uložit"),
+               QStringLiteral("Uložit sestavu nebo ji exportovat (PDF, HTML, text, CSV, ODT, obrázky)"),
+               QKeySequence::Save);
     ActionPrint = action(QStringLiteral("Tisk"), QStringLiteral("Vytisknout sestavu"), QKeySequence::Print);
-    ActionFind = action(QStringLiteral("Najít"), QStringLiteral("Najít text v sestavě"), QKeySequence::FindNext);
-    ActionHelp = action(QStringLiteral("Nápověda"), QStringLiteral("Nápověda k náhledu sestavy"), QKeySequence::HelpContents);
+    ActionFind =
+        action(QStringLiteral("Najít"), QStringLiteral("Najít text v sestavě"), QKeySequence::FindNext);
+    ActionHelp = action(QStringLiteral("Nápověda"), QStringLiteral("Nápověda k náhledu sestavy"),
+                        QKeySequence::HelpContents);
     ActionClose = action(QStringLiteral("Zavřít"), QStringLiteral("Zavřít náhled"), {});
 
     m_toolBar->addActions({ActionZoomIn, ActionZoomOut, ActionFit});
@@ -88,10 +97,22 @@ TFReportPreview::TFReportPreview(reports::PreparedReport report, QWidget *parent
     connect(ActionZoomIn, &QAction::triggered, m_view, [this] { m_view->zoomIn(1.25); });
     connect(ActionZoomOut, &QAction::triggered, m_view, [this] { m_view->zoomOut(1.25); });
     connect(ActionFit, &QAction::triggered, m_view, &QPrintPreviewWidget::fitInView);
-    connect(ActionFirst, &QAction::triggered, this, [this] { m_view->setCurrentPage(1); updatePageLabel(); });
-    connect(ActionPrior, &QAction::triggered, this, [this] { m_view->setCurrentPage(m_view->currentPage() - 1); updatePageLabel(); });
-    connect(ActionNext, &QAction::triggered, this, [this] { m_view->setCurrentPage(m_view->currentPage() + 1); updatePageLabel(); });
-    connect(ActionLast, &QAction::triggered, this, [this] { m_view->setCurrentPage(m_view->pageCount()); updatePageLabel(); });
+    connect(ActionFirst, &QAction::triggered, this, [this] {
+        m_view->setCurrentPage(1);
+        updatePageLabel();
+    });
+    connect(ActionPrior, &QAction::triggered, this, [this] {
+        m_view->setCurrentPage(m_view->currentPage() - 1);
+        updatePageLabel();
+    });
+    connect(ActionNext, &QAction::triggered, this, [this] {
+        m_view->setCurrentPage(m_view->currentPage() + 1);
+        updatePageLabel();
+    });
+    connect(ActionLast, &QAction::triggered, this, [this] {
+        m_view->setCurrentPage(m_view->pageCount());
+        updatePageLabel();
+    });
     connect(ActionLoad, &QAction::triggered, this, [this] {
         const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Otevřít sestavu"), QString(),
                                                           QStringLiteral("Sestava (*.orr)"));
@@ -138,8 +159,8 @@ void TFReportPreview::setupPrinter()
 {
     m_printer->setFullPage(true);
     m_printer->setDocName(m_report.title);
-    m_printer->setPageLayout(QPageLayout(QPageSize(m_report.pageSize, QPageSize::Point), QPageLayout::Portrait,
-                                         QMarginsF(0, 0, 0, 0)));
+    m_printer->setPageLayout(QPageLayout(QPageSize(m_report.pageSize, QPageSize::Point),
+                                         QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
 }
 
 void TFReportPreview::paintPages(QPrinter *printer)
@@ -192,7 +213,8 @@ bool TFReportPreview::findNext(const QString &text)
 {
     if (text.isEmpty())
         return false;
-    const int page = reports::FindInReport(m_report, text, text == m_highlight ? currentPage() + 1 : currentPage());
+    const int page =
+        reports::FindInReport(m_report, text, text == m_highlight ? currentPage() + 1 : currentPage());
     if (page < 0) {
         ShowInfo(this, QStringLiteral("Text „%1“ nebyl nalezen.").arg(text));
         return false;
@@ -257,8 +279,8 @@ TFReportPreview *PrintOrder(QMdiArea *area, Session &session, int orderId)
 {
     try {
         store::Transaction tr(session.database());
-        return ShowReportPreview(area, reports::PrepareOrder(tr, orderId, session.UserInfo.RU_ID,
-                                                             session.UserInfo.MIN_EXPIR));
+        return ShowReportPreview(
+            area, reports::PrepareOrder(tr, orderId, session.UserInfo.RU_ID, session.UserInfo.MIN_EXPIR));
     } catch (const std::exception &e) {
         ShowException(area, e);
         return nullptr;

@@ -28,7 +28,7 @@ public:
     ~TFReportPreview() override;
 
     const reports::PreparedReport &report() const { return m_report; }
-    int currentPage() const;            // 0-based
+    int currentPage() const; // 0-based
     int pageCount() const;
     void setReport(reports::PreparedReport report);
     // Finds the text from the page after the current one on; false (and a

@@ -23,7 +23,8 @@ public:
 private:
     void fail(const QString &what) const
     {
-        throw ReportError(QStringLiteral("Chybný výraz „%1“ (znak %2): %3.").arg(m_text).arg(m_pos + 1).arg(what));
+        throw ReportError(
+            QStringLiteral("Chybný výraz „%1“ (znak %2): %3.").arg(m_text).arg(m_pos + 1).arg(what));
     }
     void skipBlanks()
     {
@@ -89,16 +90,19 @@ private:
             sum();
             if (!take(QLatin1Char(')')))
                 fail(QStringLiteral("chybí „)“"));
-        } else if (m_pos < m_text.size() && (m_text.at(m_pos).isDigit() || m_text.at(m_pos) == QLatin1Char('.'))) {
+        } else if (m_pos < m_text.size() &&
+                   (m_text.at(m_pos).isDigit() || m_text.at(m_pos) == QLatin1Char('.'))) {
             const int start = m_pos;
-            while (m_pos < m_text.size() && (m_text.at(m_pos).isDigit() || m_text.at(m_pos) == QLatin1Char('.')))
+            while (m_pos < m_text.size() &&
+                   (m_text.at(m_pos).isDigit() || m_text.at(m_pos) == QLatin1Char('.')))
                 ++m_pos;
             bool ok = false;
             const double v = m_text.mid(start, m_pos - start).toDouble(&ok);
             if (!ok)
                 fail(QStringLiteral("chybné číslo"));
             push(Expression::Op::Number, v);
-        } else if (m_pos < m_text.size() && (m_text.at(m_pos).isLetter() || m_text.at(m_pos) == QLatin1Char('_'))) {
+        } else if (m_pos < m_text.size() &&
+                   (m_text.at(m_pos).isLetter() || m_text.at(m_pos) == QLatin1Char('_'))) {
             const int start = m_pos;
             while (m_pos < m_text.size() &&
                    (m_text.at(m_pos).isLetterOrNumber() || m_text.at(m_pos) == QLatin1Char('_') ||
@@ -115,7 +119,8 @@ private:
             }
             push(Expression::Op::Name, 0, index);
         } else
-            fail(m_pos < m_text.size() ? QStringLiteral("nečekaný znak") : QStringLiteral("výraz nemá konec"));
+            fail(m_pos < m_text.size() ? QStringLiteral("nečekaný znak")
+                                       : QStringLiteral("výraz nemá konec"));
         --m_depth;
     }
 

@@ -58,8 +58,9 @@ QString FormatValue(const QVariant &value, const QString &format)
         return {};
     if (format.isEmpty()) {
         if (value.typeId() == QMetaType::QDateTime)
-            return value.toDateTime().time() == QTime(0, 0) ? value.toDateTime().toString(QStringLiteral("dd.MM.yyyy"))
-                                                            : value.toDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+            return value.toDateTime().time() == QTime(0, 0)
+                       ? value.toDateTime().toString(QStringLiteral("dd.MM.yyyy"))
+                       : value.toDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
         if (value.typeId() == QMetaType::QDate)
             return value.toDate().toString(QStringLiteral("dd.MM.yyyy"));
         if (value.typeId() == QMetaType::Double)
@@ -67,12 +68,12 @@ QString FormatValue(const QVariant &value, const QString &format)
         return value.toString();
     }
     if (format == QLatin1String("date") || format == QLatin1String("datetime")) {
-        const QDateTime dt = value.typeId() == QMetaType::QDate ? QDateTime(value.toDate(), QTime(0, 0))
-                                                                : value.toDateTime();
+        const QDateTime dt =
+            value.typeId() == QMetaType::QDate ? QDateTime(value.toDate(), QTime(0, 0)) : value.toDateTime();
         if (!dt.isValid())
             return {};
         return dt.toString(format == QLatin1String("date") ? QStringLiteral("dd.MM.yyyy")
-                                                            : QStringLiteral("dd.MM.yyyy HH:mm"));
+                                                           : QStringLiteral("dd.MM.yyyy HH:mm"));
     }
     bool ok = false;
     const double d = value.toDouble(&ok);

@@ -36,17 +36,20 @@ ReportVariables PriceListVariables(store::Transaction &tr, const PriceListReques
     vars.set(QStringLiteral("razeni"), m.hasMatch() ? m.captured(1).toUpper() : QStringLiteral("NAZEV"));
     vars.set(QStringLiteral("volne"), request.volne);
     vars.set(QStringLiteral("prir"), store::goodsMarkupFactor(request.procento));
-    vars.set(QStringLiteral("datum_akt"), store::lastUpdateDateTime(tr, request.ruId, UpdateTopic::Catalogue));
+    vars.set(QStringLiteral("datum_akt"),
+             store::lastUpdateDateTime(tr, request.ruId, UpdateTopic::Catalogue));
     return vars;
 }
 
-PreparedReport PreparePriceList(store::Transaction &tr, const PriceListRequest &request, const QString &folder)
+PreparedReport PreparePriceList(store::Transaction &tr, const PriceListRequest &request,
+                                const QString &folder)
 {
     const ReportTemplate tpl = LoadReportTemplate(ReportTemplatePath(folder, QStringLiteral("Cenik")));
     return PrepareReport(tpl, PriceListVariables(tr, request), QStringLiteral("Ceník"), tr);
 }
 
-PreparedReport PrepareOrder(store::Transaction &tr, int orderId, int ruId, int expirDays, const QString &folder)
+PreparedReport PrepareOrder(store::Transaction &tr, int orderId, int ruId, int expirDays,
+                            const QString &folder)
 {
     const ReportTemplate tpl = LoadReportTemplate(ReportTemplatePath(folder, QStringLiteral("Objednavka")));
     if (!store::orderExists(tr, orderId))

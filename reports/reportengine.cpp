@@ -84,7 +84,8 @@ double lineHeight(double fontSize)
 class Preparer
 {
 public:
-    Preparer(const ReportTemplate &tpl, const ReportVariables &vars, const QString &title, store::Transaction &tr)
+    Preparer(const ReportTemplate &tpl, const ReportVariables &vars, const QString &title,
+             store::Transaction &tr)
         : m_tpl(tpl), m_vars(vars), m_tr(tr)
     {
         m_out.title = title.isEmpty() ? tpl.title : title;
@@ -136,8 +137,9 @@ private:
         try {
             return store::runReportQuery(m_tr, sql, m_vars.values());
         } catch (const AppError &e) {
-            throw ReportError(QStringLiteral("Dotaz %1 sestavy %2 selhal: %3").arg(q.name, m_tpl.fileName, e.message()),
-                              e.detail());
+            throw ReportError(
+                QStringLiteral("Dotaz %1 sestavy %2 selhal: %3").arg(q.name, m_tpl.fileName, e.message()),
+                e.detail());
         }
     }
 
@@ -301,7 +303,8 @@ private:
                     groupKey = key;
                     inGroup = true;
                     if (!d.group.header.isEmpty()) {
-                        ReportRow g = makeRow(RowKind::GroupHeader, RowBold | RowShaded, {expandGroup(d.group.header, key)});
+                        ReportRow g = makeRow(RowKind::GroupHeader, RowBold | RowShaded,
+                                              {expandGroup(d.group.header, key)});
                         g.cells[0].width = width;
                         m_out.rows << g;
                     }
@@ -310,12 +313,14 @@ private:
             QStringList texts;
             for (int i = 0; i < n; ++i) {
                 const Bound &b = bound.at(i);
-                values[i] = b.expr.evaluate([&](int k) { return b.columns.at(k) >= 0 ? row.at(b.columns.at(k)) : b.values.at(k); });
+                values[i] = b.expr.evaluate(
+                    [&](int k) { return b.columns.at(k) >= 0 ? row.at(b.columns.at(k)) : b.values.at(k); });
                 texts << FormatValue(values.at(i), d.columns.at(i).format);
                 if (d.columns.at(i).sum && !values.at(i).isNull()) {
                     // Sums add what the rows show.
-                    const double v = d.columns.at(i).format == QLatin1String("money") ? MoneyValue(values.at(i).toDouble())
-                                                                                      : values.at(i).toDouble();
+                    const double v = d.columns.at(i).format == QLatin1String("money")
+                                         ? MoneyValue(values.at(i).toDouble())
+                                         : values.at(i).toDouble();
                     groupSums[i] += v;
                     totalSums[i] += v;
                 }
@@ -380,7 +385,8 @@ private:
             const ReportRow &r = m_out.rows.at(i);
             double need = r.height;
             // A column header or a group header never ends a page alone.
-            if ((r.kind == RowKind::ColumnHeader || r.kind == RowKind::GroupHeader) && i + 1 < m_out.rows.size())
+            if ((r.kind == RowKind::ColumnHeader || r.kind == RowKind::GroupHeader) &&
+                i + 1 < m_out.rows.size())
                 need += m_out.rows.at(i + 1).height;
             if (y + need > available && !m_out.pages.last().rows.isEmpty()) {
                 m_out.pages.append(ReportPage());

@@ -100,6 +100,7 @@ PreparedReport PrepareReport(const ReportTemplate &tpl, const ReportVariables &v
 
 // Fills {name}, {name:format} and {name:format|text for NULL} from lookup
 // ("{{" is a "{"). ReportError for a name lookup does not know.
-QString ExpandText(const QString &text, const std::function<std::optional<QVariant>(const QString &)> &lookup);
+QString ExpandText(const QString &text,
+                   const std::function<std::optional<QVariant>(const QString &)> &lookup);
 
 } // namespace reports

@@ -3,6 +3,7 @@
 #include "core/exchangeformat.h"
 #include "reports/format.h"
 
+#include <QBuffer>
 #include <QDataStream>
 #include <QFile>
 #include <QFileInfo>
@@ -44,7 +45,9 @@ void paintRow(QPainter &p, const ReportRow &row, double y, double fontScale, con
         const QRectF rect(c.x, y, c.width, row.height);
         if (!highlight.isEmpty() && c.text.contains(highlight, Qt::CaseInsensitive))
             p.fillRect(rect, QColor(0xff, 0xeb, 0x3b));
-        const Qt::Alignment h = c.align == 2 ? Qt::AlignRight : c.align == 1 ? Qt::AlignHCenter : Qt::AlignLeft;
+        const Qt::Alignment h = c.align == 2   ? Qt::AlignRight
+                                : c.align == 1 ? Qt::AlignHCenter
+                                               : Qt::AlignLeft;
         const QRectF inner = rect.adjusted(pad, 0, -pad, 0);
         p.drawText(inner, int(h | Qt::AlignVCenter | Qt::TextSingleLine),
                    fm.elidedText(c.text, Qt::ElideRight, inner.width()));
@@ -93,10 +96,11 @@ QString htmlEscaped(const QString &text)
 
 QString csvField(const QString &text)
 {
-    if (!text.contains(QLatin1Char(';')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n')) &&
-        !text.contains(QLatin1Char('\r')))
+    if (!text.contains(QLatin1Char(';')) && !text.contains(QLatin1Char('"')) &&
+        !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
         return text;
-    return QLatin1Char('"') + QString(text).replace(QLatin1String("\""), QLatin1String("\"\"")) + QLatin1Char('"');
+    return QLatin1Char('"') + QString(text).replace(QLatin1String("\""), QLatin1String("\"\"")) +
+           QLatin1Char('"');
 }
 
 QString csvValue(const QVariant &v, const QString &format)
@@ -106,7 +110,8 @@ QString csvValue(const QVariant &v, const QString &format)
     switch (v.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float:
-        return ExchangeFloatToText(format == QLatin1String("money") ? MoneyValue(v.toDouble()) : v.toDouble());
+        return ExchangeFloatToText(format == QLatin1String("money") ? MoneyValue(v.toDouble())
+                                                                    : v.toDouble());
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::Short:
@@ -122,7 +127,8 @@ QString csvValue(const QVariant &v, const QString &format)
 
 void writeStream(QDataStream &s, const ReportRow &r)
 {
-    s << qint32(r.kind) << qint32(r.style) << r.fontSize << r.height << qint32(r.table) << qint32(r.cells.size());
+    s << qint32(r.kind) << qint32(r.style) << r.fontSize << r.height << qint32(r.table)
+      << qint32(r.cells.size());
     for (const ReportCell &c : r.cells)
         s << c.text << c.x << c.width << qint32(c.align);
 }
@@ -238,15 +244,19 @@ QStringList PageImageNames(const QString &fileName, int pages)
 QString ReportHtml(const PreparedReport &report)
 {
     QString html;
-    html += QStringLiteral("<!DOCTYPE html>\n<html lang=\"cs\">\n<head>\n<meta charset=\"utf-8\">\n<title>") +
-            htmlEscaped(report.title) +
-            QStringLiteral("</title>\n<style>\nbody { font-family: sans-serif; font-size: 10pt; }\n"
-                           "table { border-collapse: collapse; }\nth, td { padding: 1px 6px; }\n"
-                           "th { border-bottom: 1px solid black; text-align: left; }\n.r { text-align: right; }\n"
-                           ".c { text-align: center; }\n.g td { background: #e4e4e4; font-weight: bold; }\n"
-                           ".s td { border-top: 1px solid black; font-weight: bold; }\n</style>\n</head>\n<body>\n");
+    html +=
+        QStringLiteral("<!DOCTYPE html>\n<html lang=\"cs\">\n<head>\n<meta charset=\"utf-8\"/>\n<title>") +
+        htmlEscaped(report.title) +
+        QStringLiteral(
+            "</title>\n<style>\nbody { font-family: sans-serif; font-size: 10pt; }\n"
+            "table { border-collapse: collapse; }\nth, td { padding: 1px 6px; }\n"
+            "th { border-bottom: 1px solid black; text-align: left; }\n.r { text-align: right; }\n"
+            ".c { text-align: center; }\n.g td { background: #e4e4e4; font-weight: bold; }\n"
+            ".s td { border-top: 1px solid black; font-weight: bold; }\n</style>\n</head>\n<body>\n");
     const auto alignClass = [](int align) {
-        return align == 2 ? QStringLiteral(" class=\"r\"") : align == 1 ? QStringLiteral(" class=\"c\"") : QString();
+        return align == 2   ? QStringLiteral(" class=\"r\"")
+               : align == 1 ? QStringLiteral(" class=\"c\"")
+                            : QString();
     };
     const auto para = [&](const ReportRow &r) {
         QString style;
@@ -258,7 +268,7 @@ QString ReportHtml(const PreparedReport &report)
         const QString text = r.cells.isEmpty() ? QString() : r.cells.first().text;
         return QStringLiteral("<p style=\"%1\"%2>%3</p>\n")
             .arg(style, r.cells.isEmpty() ? QString() : alignClass(r.cells.first().align),
-                 text.isEmpty() ? QStringLiteral("&nbsp;") : htmlEscaped(text));
+                 text.isEmpty() ? QStringLiteral("&#160;") : htmlEscaped(text));
     };
     if (!report.pages.isEmpty())
         for (const ReportRow &r : report.pages.first().header)
@@ -393,16 +403,15 @@ QStringList ExportReport(const PreparedReport &report, const QString &fileName, 
         writeWhole(fileName, savedReport(report));
         break;
     case ExportFormat::Odt: {
+        // The ODF writer closes its device when done: it writes into memory.
         QTextDocument doc;
         doc.setHtml(ReportHtml(report));
-        QSaveFile file(fileName);
-        openForWriting(file, fileName);
-        QTextDocumentWriter writer(&file, "odf");
-        if (!writer.write(&doc)) {
-            file.cancelWriting();
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        QTextDocumentWriter writer(&buffer, "odf");
+        if (!writer.write(&doc))
             throw ReportError(QStringLiteral("Soubor %1 nelze zapsat.").arg(fileName));
-        }
-        commit(file, fileName);
+        writeWhole(fileName, buffer.data());
         break;
     }
     case ExportFormat::Pdf: {
@@ -441,8 +450,9 @@ QStringList ExportReport(const PreparedReport &report, const QString &fileName, 
         try {
             for (int i = 0; i < names.size(); ++i) {
                 const double scale = kImageDpi / 72.0;
-                QImage image(QSize(qRound(report.pageSize.width() * scale), qRound(report.pageSize.height() * scale)),
-                             QImage::Format_RGB32);
+                QImage image(
+                    QSize(qRound(report.pageSize.width() * scale), qRound(report.pageSize.height() * scale)),
+                    QImage::Format_RGB32);
                 image.setDotsPerMeterX(qRound(kImageDpi / 0.0254));
                 image.setDotsPerMeterY(qRound(kImageDpi / 0.0254));
                 image.fill(Qt::white);
@@ -455,7 +465,8 @@ QStringList ExportReport(const PreparedReport &report, const QString &fileName, 
                 }
                 QSaveFile file(names.at(i));
                 openForWriting(file, names.at(i));
-                if (!image.save(&file, format == ExportFormat::Png ? "PNG" : "JPEG", format == ExportFormat::Png ? -1 : 90)) {
+                if (!image.save(&file, format == ExportFormat::Png ? "PNG" : "JPEG",
+                                format == ExportFormat::Png ? -1 : 90)) {
                     file.cancelWriting();
                     throw ReportError(QStringLiteral("Soubor %1 nelze zapsat.").arg(names.at(i)));
                 }

@@ -182,7 +182,8 @@ ReportTemplate LoadReportTemplate(const QString &path)
     if (!file.exists())
         throw ReportError(QStringLiteral("Šablona sestavy %1 neexistuje.").arg(path));
     if (!file.open(QIODevice::ReadOnly))
-        throw ReportError(QStringLiteral("Šablonu sestavy %1 nelze přečíst: %2").arg(path, file.errorString()));
+        throw ReportError(
+            QStringLiteral("Šablonu sestavy %1 nelze přečíst: %2").arg(path, file.errorString()));
     if (file.size() > 4 * 1024 * 1024)
         throw ReportError(QStringLiteral("Šablona sestavy %1 je příliš velká.").arg(path));
     return ParseReportTemplate(file.readAll(), path);

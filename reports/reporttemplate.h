@@ -31,15 +31,15 @@ struct TextLine {
 
 struct Column {
     QString caption;
-    QString value;  // an expression (reports/expression.h)
-    QString format; // see FormatValue
+    QString value;    // an expression (reports/expression.h)
+    QString format;   // see FormatValue
     double width = 1; // share of the page's width
     int align = 0;
     bool sum = false;
 };
 
 struct Group {
-    QString field;  // may hold {variable}
+    QString field;   // may hold {variable}
     int letters = 0; // group by the first letters of the text only
     QString header;  // e.g. "{group}"
     QString footer;  // label of the group's sums row

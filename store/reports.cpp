@@ -34,7 +34,8 @@ ReportRows runReportQuery(Transaction &tr, const QString &sql, const QVariantMap
             throw AppError(QStringLiteral("Dotaz sestavy smí mít jen pojmenované parametry (:jméno)."));
         const auto value = lower.constFind(name.toLower());
         if (value == lower.constEnd())
-            throw AppError(QStringLiteral("Dotaz sestavy používá parametr :%1, který program nezná.").arg(name));
+            throw AppError(
+                QStringLiteral("Dotaz sestavy používá parametr :%1, který program nezná.").arg(name));
         q.param(name).setValue(*value);
     }
     ReportRows out;

@@ -96,11 +96,12 @@ int main(int argc, char **argv)
             tr.executeImmediate(QString::fromUtf8(sql));
         tr.commit();
         fb::Statement fill(
-            tr, QStringLiteral(
-                    "execute block (n integer = ?) as declare i integer = 1; begin while (i <= n) do begin "
-                    "insert into zbozi (kod_zbo, nazev, kod_vyr, volno, cena, kod_dph, kod_dph_actual, kod_cen, "
-                    "aktiva, kod_csk, volne, druh_id, kod_pri) values (:i, 'Žluťoučký kůň číslo ' || :i, 1, "
-                    "mod(:i, 3), :i * 0.37, 21, 21, 'A', 1, 'CS', 1, 1, 'K' || :i); i = i + 1; end end"));
+            tr,
+            QStringLiteral(
+                "execute block (n integer = ?) as declare i integer = 1; begin while (i <= n) do begin "
+                "insert into zbozi (kod_zbo, nazev, kod_vyr, volno, cena, kod_dph, kod_dph_actual, kod_cen, "
+                "aktiva, kod_csk, volne, druh_id, kod_pri) values (:i, 'Žluťoučký kůň číslo ' || :i, 1, "
+                "mod(:i, 3), :i * 0.37, 21, 21, 'A', 1, 'CS', 1, 1, 'K' || :i); i = i + 1; end end"));
         fill.param(0).setInt(rows);
         fill.execute();
         tr.commit();
@@ -121,7 +122,8 @@ int main(int argc, char **argv)
         QFile text(dir + QStringLiteral("/floor.txt"));
         text.open(QIODevice::WriteOnly);
         QTextStream s(&text);
-        fb::Statement q(tr.native(), (request.goodsQuery + QStringList{request.sortLine}).join(QLatin1Char('\n')));
+        fb::Statement q(tr.native(),
+                        (request.goodsQuery + QStringList{request.sortLine}).join(QLatin1Char('\n')));
         q.param("volne").setInt(1);
         q.execute();
         while (q.fetch())
@@ -140,8 +142,8 @@ int main(int argc, char **argv)
         reports::ExportReport(report, dir + QStringLiteral("/cenik.pdf"), reports::ExportFormat::Pdf);
     });
     const double figureMb = bench::ResidentMb();
-    out << "price list of " << rows << " goods to PDF, " << pages << " pages (" << QFileInfo(dir + QStringLiteral("/cenik.pdf")).size() / 1024
-        << " KB)\n";
+    out << "price list of " << rows << " goods to PDF, " << pages << " pages ("
+        << QFileInfo(dir + QStringLiteral("/cenik.pdf")).size() / 1024 << " KB)\n";
     out << "figure " << QString::number(figureMs, 'f', 0) << " ms " << QString::number(figureMb, 'f', 0)
         << " MB  floor " << QString::number(floorMs, 'f', 0) << " ms " << QString::number(floorMb, 'f', 0)
         << " MB  ratio " << QString::number(figureMs / floorMs, 'f', 1) << '\n';

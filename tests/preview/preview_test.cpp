@@ -2,12 +2,14 @@
 // exports that fail with a box, print calls that fail with a box and no window.
 
 #include "preview/f_preview.h"
+#include "store/catalogue.h"
 #include "store/transaction.h"
 #include "sync/session.h"
 #include "tests/widgets/guidb.h"
 #include "tests/widgets/guitest.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QMdiArea>
@@ -29,9 +31,11 @@ protected:
                            QStringLiteral("insert into cis_dz (id, popis) values (1, 'K')"),
                            QStringLiteral("insert into cis_druh (id, dz1_id) values (1, 1)")};
         for (int i = 1; i <= 150; ++i)
-            sql << QStringLiteral("insert into zbozi (kod_zbo, nazev, kod_vyr, volno, cena, kod_dph, kod_dph_actual, "
-                                  "kod_cen, aktiva, kod_csk, volne, druh_id, kod_pri) values (%1, '%2', 1, 1, %1, 21, 21, "
-                                  "'A', 1, 'CS', 1, 1, 'K%1')")
+            sql << QStringLiteral(
+                       "insert into zbozi (kod_zbo, nazev, kod_vyr, volno, cena, kod_dph, kod_dph_actual, "
+                       "kod_cen, aktiva, kod_csk, volne, druh_id, kod_pri) values (%1, '%2', 1, 1, %1, 21, "
+                       "21, "
+                       "'A', 1, 'CS', 1, 1, 'K%1')")
                        .arg(i)
                        .arg(i == 120 ? QStringLiteral("Hledaný kůň") : QStringLiteral("Zboží %1").arg(i));
         db->exec(sql);
@@ -110,7 +114,8 @@ TEST_P(Preview, PrintCallsShowTheirErrorsAndOpenNothing)
     EXPECT_EQ(PrintOrder(&area, session, 5), nullptr);
     EXPECT_EQ(area.subWindowList().size(), 0);
     ASSERT_EQ(messages.messages.size(), 2);
-    EXPECT_TRUE(messages.texts().at(0).contains(QStringLiteral("Cenik.xml neexistuje"))) << messages.texts().at(0).toStdString();
+    EXPECT_TRUE(messages.texts().at(0).contains(QStringLiteral("Cenik.xml neexistuje")))
+        << messages.texts().at(0).toStdString();
     EXPECT_TRUE(messages.texts().at(1).contains(QStringLiteral("Objednavka.xml neexistuje")));
 }
 

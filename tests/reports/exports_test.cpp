@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QXmlStreamReader>
 #include <zip.h>
@@ -25,11 +26,14 @@ protected:
     reports::PreparedReport priceList(int goods)
     {
         for (int i = 1; i <= goods; ++i)
-            card(i, i == 1 ? QStringLiteral("Žluťoučký kůň; \"úpěl\" ďábelské ódy") : QStringLiteral("Zboží č. %1").arg(i),
+            card(i,
+                 i == 1 ? QStringLiteral("Žluťoučký kůň; \"úpěl\" ďábelské ódy")
+                        : QStringLiteral("Zboží č. %1").arg(i),
                  99.9 + i, 21, 1);
         tr->commit();
-        return reports::PreparePriceList(*str, request({}, store::goodsListSortLine(QStringLiteral("KOD_ZBO"), false), 10),
-                                         reportstest::ShippedReports());
+        return reports::PreparePriceList(
+            *str, request({}, store::goodsListSortLine(QStringLiteral("KOD_ZBO"), false), 10),
+            reportstest::ShippedReports());
     }
     static QByteArray fileBytes(const QString &name)
     {
@@ -51,7 +55,8 @@ TEST_P(Exports, PdfPagesRenderWithPdftoppm)
     reports::ExportReport(report, pdf, reports::ExportFormat::Pdf);
     EXPECT_TRUE(fileBytes(pdf).startsWith("%PDF-"));
     QProcess p;
-    p.start(pdftoppm, {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("40"), pdf, dir + QStringLiteral("/page")});
+    p.start(pdftoppm, {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("40"), pdf,
+                       dir + QStringLiteral("/page")});
     ASSERT_TRUE(p.waitForFinished(60000));
     ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     const QStringList pngs = QDir(dir).entryList({QStringLiteral("page*.png")}, QDir::Files, QDir::Name);
@@ -74,11 +79,14 @@ TEST_P(Exports, CsvReadsBackWithCzechTextAndExchangeNumbers)
     reports::ExportReport(report, csv, reports::ExportFormat::Csv);
     QByteArray bytes = fileBytes(csv);
     ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
-    const QStringList lines = QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    const QStringList lines =
+        QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 4);
-    EXPECT_EQ(lines.at(0), QStringLiteral("Kód;Položka;DPH;Katalog.cena;Prodej.cena;Prodej.cena DPH;Skladem"));
+    EXPECT_EQ(lines.at(0),
+              QStringLiteral("Kód;Položka;DPH;Katalog.cena;Prodej.cena;Prodej.cena DPH;Skladem"));
     // The name holds ";" and quotes: quoted, quotes doubled.
-    EXPECT_EQ(lines.at(1), QStringLiteral("P-1;\"Žluťoučký kůň; \"\"úpěl\"\" ďábelské ódy\";21;100.9;110.99;134.3;1"));
+    EXPECT_EQ(lines.at(1),
+              QStringLiteral("P-1;\"Žluťoučký kůň; \"\"úpěl\"\" ďábelské ódy\";21;100.9;110.99;134.3;1"));
     const QStringList second = lines.at(2).split(QLatin1Char(';'));
     ASSERT_EQ(second.size(), 7);
     EXPECT_EQ(second.at(1), QStringLiteral("Zboží č. 2"));
@@ -114,7 +122,8 @@ TEST_P(Exports, HtmlTextOdtAndPicturesOpen)
     reports::ExportReport(report, dir + QStringLiteral("/c.txt"), reports::ExportFormat::Text);
     const QString text = QString::fromUtf8(fileBytes(dir + QStringLiteral("/c.txt")));
     EXPECT_TRUE(text.contains(QStringLiteral("Datum aktualizace ceníku: není")));
-    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("P-1 +Žluťoučký kůň.*21 % +100,90 +110,99 +134,30 +ano"))))
+    EXPECT_TRUE(text.contains(
+        QRegularExpression(QStringLiteral("P-1 +Žluťoučký kůň.*21 % +100,90 +110,99 +134,30 +ano"))))
         << text.left(800).toStdString();
 
     // ODT: a zip whose content.xml is well-formed and holds the goods.
@@ -140,7 +149,8 @@ TEST_P(Exports, HtmlTextOdtAndPicturesOpen)
     EXPECT_TRUE(odtText.contains(QStringLiteral("Zboží č. 60")));
 
     // Pictures: one a page, each of the page's size.
-    const QStringList images = reports::ExportReport(report, dir + QStringLiteral("/c.png"), reports::ExportFormat::Png);
+    const QStringList images =
+        reports::ExportReport(report, dir + QStringLiteral("/c.png"), reports::ExportFormat::Png);
     ASSERT_EQ(images.size(), report.pages.size());
     EXPECT_EQ(images.first(), dir + QStringLiteral("/c-1.png"));
     for (const QString &name : images) {
@@ -148,7 +158,8 @@ TEST_P(Exports, HtmlTextOdtAndPicturesOpen)
         EXPECT_EQ(image.size(), QSize(qRound(report.pageSize.width() * reports::kImageDpi / 72.0),
                                       qRound(report.pageSize.height() * reports::kImageDpi / 72.0)));
     }
-    const QStringList jpeg = reports::ExportReport(report, dir + QStringLiteral("/c.jpg"), reports::ExportFormat::Jpeg);
+    const QStringList jpeg =
+        reports::ExportReport(report, dir + QStringLiteral("/c.jpg"), reports::ExportFormat::Jpeg);
     EXPECT_FALSE(QImage(jpeg.last()).isNull());
 }
 
@@ -161,9 +172,10 @@ TEST_P(Exports, AFileThatCannotBeWrittenGivesAnErrorAndLeavesNoFile)
         QFile f(blocker);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
-    for (const auto format : {reports::ExportFormat::Pdf, reports::ExportFormat::Html, reports::ExportFormat::Text,
-                              reports::ExportFormat::Csv, reports::ExportFormat::Odt, reports::ExportFormat::Png,
-                              reports::ExportFormat::Report}) {
+    for (const auto format :
+         {reports::ExportFormat::Pdf, reports::ExportFormat::Html, reports::ExportFormat::Text,
+          reports::ExportFormat::Csv, reports::ExportFormat::Odt, reports::ExportFormat::Png,
+          reports::ExportFormat::Report}) {
         const QString name = blocker + QStringLiteral("/out.x");
         try {
             reports::ExportReport(report, name, format);
@@ -184,7 +196,8 @@ TEST_P(Exports, AFileThatCannotBeWrittenGivesAnErrorAndLeavesNoFile)
         r.pages << r.pages.first();
         return r;
     }();
-    EXPECT_THROW(reports::ExportReport(two, dir + QStringLiteral("/p.png"), reports::ExportFormat::Png), reports::ReportError);
+    EXPECT_THROW(reports::ExportReport(two, dir + QStringLiteral("/p.png"), reports::ExportFormat::Png),
+                 reports::ReportError);
     EXPECT_FALSE(QFile::exists(dir + QStringLiteral("/p-1.png")));
 }
 

@@ -60,15 +60,15 @@ TEST_P(PriceList, RowsAreTheNarrowedListsRowsInItsOrderWithItsSellingPrices)
     const double prices[] = {99.9, 1234.5, 10, 0.05, 77.77, 3.333};
     const int vat[] = {21, 15, 10, 21, 0, 15};
     for (int i = 0; i < names.size(); ++i)
-        card(i + 1, names.at(i), prices[i], vat[i], i % 3 == 2 ? 0 : 5);
+        card(i + 1, names.at(i), prices[i], vat[i], i == 2 ? 0 : 5);
     tr->commit();
     exec({QStringLiteral("update zbozi set kod_dph_actual = 12 where kod_zbo = 6")});
 
     // Quick search "kůň" (one group) and "kg", the fast filter on stock, sorted by price descending.
-    const reports::PriceListRequest r = request(
-        {{QStringLiteral("qsearch"), store::goodsQuickSearchSection(QStringLiteral("kůň+kg"))},
-         {QStringLiteral("fast_filtr"), store::goodsFastFilterFlag(QStringLiteral("SKLADEM"), 1)}},
-        store::goodsListSortLine(QStringLiteral("CENA"), true), 10);
+    const reports::PriceListRequest r =
+        request({{QStringLiteral("qsearch"), store::goodsQuickSearchSection(QStringLiteral("kůň+kg"))},
+                 {QStringLiteral("fast_filtr"), store::goodsFastFilterFlag(QStringLiteral("SKLADEM"), 1)}},
+                store::goodsListSortLine(QStringLiteral("CENA"), true), 10);
     const QList<QVariantList> expected = listRows(r);
     ASSERT_EQ(expected.size(), 4); // 1, 2, 4, 6: goods 3 is out of stock, 5 has no "kůň"
 
@@ -94,8 +94,8 @@ TEST_P(PriceList, RowsAreTheNarrowedListsRowsInItsOrderWithItsSellingPrices)
     }
     // By hand: 1234.5 x 1.1 x 1.15 = 1561.64 (1561.6425), 99.9 x 1.1 x 1.21 = 132.97 (132.9669),
     // 3.333 x 1.1 x 1.12 (own VAT rate) = 4.11, 0.05 x 1.1 x 1.21 = 0.07 (0.06655).
-    EXPECT_EQ(printedVat, (QStringList{QStringLiteral("1 561,64"), QStringLiteral("132,97"), QStringLiteral("4,11"),
-                                       QStringLiteral("0,07")}));
+    EXPECT_EQ(printedVat, (QStringList{QStringLiteral("1 561,64"), QStringLiteral("132,97"),
+                                       QStringLiteral("4,11"), QStringLiteral("0,07")}));
     // Grouped as the list is sorted: by a name's first letter; a list sorted by price is not grouped.
     const auto groups = [](const PreparedReport &rep) {
         QStringList out;
@@ -107,8 +107,9 @@ TEST_P(PriceList, RowsAreTheNarrowedListsRowsInItsOrderWithItsSellingPrices)
     EXPECT_EQ(groups(report), QStringList());
     reports::PriceListRequest byName = r;
     byName.sortLine = store::goodsListInitialSortLine();
-    EXPECT_EQ(groups(reports::PreparePriceList(*str, byName, reportstest::ShippedReports())),
-              (QStringList{QStringLiteral("B"), QStringLiteral("K"), QStringLiteral("P"), QStringLiteral("Ž")}));
+    EXPECT_EQ(
+        groups(reports::PreparePriceList(*str, byName, reportstest::ShippedReports())),
+        (QStringList{QStringLiteral("B"), QStringLiteral("K"), QStringLiteral("P"), QStringLiteral("Ž")}));
     EXPECT_EQ(report.title, QStringLiteral("Ceník"));
 }
 
@@ -117,8 +118,10 @@ TEST_P(PriceList, CatalogueDateOrNeni)
     card(1, QStringLiteral("A"), 1, 21, 1);
     tr->commit();
     const reports::PriceListRequest r = request({}, store::goodsListInitialSortLine());
-    const QStringList before = pageTexts(reports::PreparePriceList(*str, r, reportstest::ShippedReports()), 0);
-    EXPECT_TRUE(before.contains(QStringLiteral("Datum aktualizace ceníku: není"))) << before.join(QLatin1Char('|')).toStdString();
+    const QStringList before =
+        pageTexts(reports::PreparePriceList(*str, r, reportstest::ShippedReports()), 0);
+    EXPECT_TRUE(before.contains(QStringLiteral("Datum aktualizace ceníku: není")))
+        << before.join(QLatin1Char('|')).toStdString();
 
     exec({store::topicDatesSql(UpdateTopic::Catalogue, 1, QStringLiteral("14.03.2026 08:30:00"))});
     const QStringList after = pageTexts(reports::PreparePriceList(*str, r, reportstest::ShippedReports()), 0);
@@ -132,7 +135,8 @@ TEST_P(PriceList, ManyGoodsMakePagesNumberedXOfYAndNoGoodsOnePageSayingSo)
         card(i, QStringLiteral("Zboží %1").arg(i, 4, 10, QLatin1Char('0')), i * 1.5, 21, i % 2);
     tr->commit();
     const PreparedReport report = reports::PreparePriceList(
-        *str, request({}, store::goodsListSortLine(QStringLiteral("KOD_ZBO"), false)), reportstest::ShippedReports());
+        *str, request({}, store::goodsListSortLine(QStringLiteral("KOD_ZBO"), false)),
+        reportstest::ShippedReports());
     const int pages = int(report.pages.size());
     ASSERT_GT(pages, 10);
     int details = 0;
@@ -141,16 +145,18 @@ TEST_P(PriceList, ManyGoodsMakePagesNumberedXOfYAndNoGoodsOnePageSayingSo)
         const QStringList texts = pageTexts(report, p);
         EXPECT_EQ(texts.last(), QStringLiteral("%1 / %2").arg(p + 1).arg(pages));
         // Every page after the first starts with the column titles.
-        if (p > 0)
+        if (p > 0) {
             EXPECT_EQ(report.rows.at(report.pages.at(p).rows.first()).kind, RowKind::ColumnHeader);
+        }
         for (int i : report.pages.at(p).rows)
             details += report.rows.at(i).kind == RowKind::Detail;
     }
     EXPECT_EQ(details, 2000);
 
     const PreparedReport empty = reports::PreparePriceList(
-        *str, request({{QStringLiteral("qsearch"), store::goodsQuickSearchSection(QStringLiteral("nic takového"))}},
-                      store::goodsListInitialSortLine()),
+        *str,
+        request({{QStringLiteral("qsearch"), store::goodsQuickSearchSection(QStringLiteral("nic takového"))}},
+                store::goodsListInitialSortLine()),
         reportstest::ShippedReports());
     ASSERT_EQ(empty.pages.size(), 1);
     EXPECT_TRUE(pageTexts(empty, 0).contains(QStringLiteral("Ceník neobsahuje žádné položky.")));
@@ -168,22 +174,31 @@ TEST_P(OrderPrint, ShowsTheEditorsNumbers)
     card(3, QStringLiteral("Kočka"), 7, 10, 5);
     card(4, QStringLiteral("Andulka"), 3, 10, 5);
     tr->commit();
-    exec({QStringLiteral("insert into cenik (kod_zbo, user_remote_id, cena) values (1, 1, 80)"),
-          QStringLiteral("insert into objednavka (id, user_remote_id, el_n, pozn, dtm) values "
-                         "(7, 1, 4711, 'Rychle, prosím', '12.03.2026 10:00:00')"),
-          QStringLiteral("insert into obj_zbo (id, obj_id, kod_zbo, pocet, cena, evidovat) values (1, 7, 1, 10, 100, 1)"),
-          QStringLiteral("insert into obj_zbo (id, obj_id, kod_zbo, pocet, cena, evidovat) values (2, 7, 2, 4, 20.5, 0)"),
-          QStringLiteral("insert into obj_zbo (id, obj_id, kod_zbo, pocet, cena, evidovat) values (3, 7, 3, 3, 7, 1)"),
-          QStringLiteral("insert into obj_zbo (id, obj_id, kod_zbo, pocet, cena, evidovat) values (4, 7, 4, 2, 3, 1)"),
-          // Delivered, on backorder, a bonus batch, a cancelled batch.
-          QStringLiteral("insert into obj_zbo_reply (id, obj_zbo_id, sarze, expirace, pocet, dluh, rabat) values "
-                         "(1, 1, 'S1', '01.01.2030', 6, 0, 0)"),
-          QStringLiteral("insert into obj_zbo_reply (id, obj_zbo_id, sarze, expirace, pocet, dluh, rabat) values "
-                         "(2, 1, 'S2', null, 4, 1, 0)"),
-          QStringLiteral("insert into obj_zbo_reply (id, obj_zbo_id, sarze, expirace, pocet, dluh, rabat) values "
-                         "(3, 2, 'S3', '01.01.2030', 1, 0, 1)"),
-          QStringLiteral("insert into obj_zbo_reply (id, obj_zbo_id, sarze, expirace, pocet, dluh, rabat, zrusit) values "
-                         "(4, 3, 'S4', '01.06.2026', 3, 1, 0, 1)")});
+    exec(
+        {QStringLiteral("insert into cenik (kod_zbo, user_remote_id, cena) values (1, 1, 80)"),
+         QStringLiteral("insert into objednavka (id, user_remote_id, el_n, pozn, dtm) values "
+                        "(7, 1, 4711, 'Rychle, prosím', '12.03.2026 10:00:00')"),
+         QStringLiteral(
+             "insert into obj_zbo (id, obj_id, kod_zbo, pocet, cena, evidovat) values (1, 7, 1, 10, 100, 1)"),
+         QStringLiteral(
+             "insert into obj_zbo (id, obj_id, kod_zbo, pocet, cena, evidovat) values (2, 7, 2, 4, 20.5, 0)"),
+         QStringLiteral(
+             "insert into obj_zbo (id, obj_id, kod_zbo, pocet, cena, evidovat) values (3, 7, 3, 3, 7, 1)"),
+         QStringLiteral(
+             "insert into obj_zbo (id, obj_id, kod_zbo, pocet, cena, evidovat) values (4, 7, 4, 2, 3, 1)"),
+         // Delivered, on backorder, a bonus batch, a cancelled batch.
+         QStringLiteral(
+             "insert into obj_zbo_reply (id, obj_zbo_id, sarze, expirace, pocet, dluh, rabat) values "
+             "(1, 1, 'S1', '01.01.2030', 6, 0, 0)"),
+         QStringLiteral(
+             "insert into obj_zbo_reply (id, obj_zbo_id, sarze, expirace, pocet, dluh, rabat) values "
+             "(2, 1, 'S2', null, 4, 1, 0)"),
+         QStringLiteral(
+             "insert into obj_zbo_reply (id, obj_zbo_id, sarze, expirace, pocet, dluh, rabat) values "
+             "(3, 2, 'S3', '01.01.2030', 1, 0, 1)"),
+         QStringLiteral(
+             "insert into obj_zbo_reply (id, obj_zbo_id, sarze, expirace, pocet, dluh, rabat, zrusit) values "
+             "(4, 3, 'S4', '01.06.2026', 3, 1, 0, 1)")});
 
     const PreparedReport report = reports::PrepareOrder(*str, 7, 1, 30, reportstest::ShippedReports());
     EXPECT_EQ(report.title, QStringLiteral("Objednávka č.7"));
@@ -196,13 +211,16 @@ TEST_P(OrderPrint, ShowsTheEditorsNumbers)
         q.param("obj_id").setInt(7);
         q.execute();
         while (q.fetch())
-            editor[q.field("NAZEV").toString()] = QStringList{
-                q.field("POCET").toString(), q.field("POCET_OBJ").toString(), q.field("POCET_DLUH").toString(),
-                q.field("POCET_RABAT").toString(), reports::MoneyText(q.field("CENA_KS").toDouble())};
+            editor[q.field("NAZEV").toString()] =
+                QStringList{q.field("POCET").toString(), q.field("POCET_OBJ").toString(),
+                            q.field("POCET_DLUH").toString(), q.field("POCET_RABAT").toString(),
+                            reports::MoneyText(q.field("CENA_KS").toDouble())};
         q.close();
     }
     const reports::ReportTable &items = report.tables.at(0);
-    const auto col = [&items](const char *caption) { return int(items.captions.indexOf(QString::fromUtf8(caption))); };
+    const auto col = [&items](const char *caption) {
+        return int(items.captions.indexOf(QString::fromUtf8(caption)));
+    };
     ASSERT_EQ(items.rows.size(), editor.size());
     for (const QVariantList &row : items.rows) {
         const QString name = row.at(col("Položka")).toString();
@@ -238,9 +256,12 @@ TEST_P(OrderPrint, ShowsTheEditorsNumbers)
     for (const reports::ReportRow &row : report.rows)
         for (const reports::ReportCell &cell : row.cells)
             texts << cell.text;
-    EXPECT_TRUE(texts.contains(QStringLiteral("Počet položek v evidenci: %1").arg(c.field("P_DLUH").toInt())));
-    EXPECT_TRUE(texts.contains(QStringLiteral("Počet rabatových položek: %1").arg(c.field("P_RABAT").toInt())));
-    EXPECT_TRUE(texts.contains(QStringLiteral("Počet položek se špatnou exspirací: %1").arg(c.field("P_EXPIR").toInt())));
+    EXPECT_TRUE(
+        texts.contains(QStringLiteral("Počet položek v evidenci: %1").arg(c.field("P_DLUH").toInt())));
+    EXPECT_TRUE(
+        texts.contains(QStringLiteral("Počet rabatových položek: %1").arg(c.field("P_RABAT").toInt())));
+    EXPECT_TRUE(texts.contains(
+        QStringLiteral("Počet položek se špatnou exspirací: %1").arg(c.field("P_EXPIR").toInt())));
     c.close();
     EXPECT_TRUE(texts.contains(QStringLiteral("Číslo objednávky u dodavatele: 4711")));
     EXPECT_TRUE(texts.contains(QStringLiteral("Poznámka: Rychle, prosím")));
@@ -272,24 +293,30 @@ TEST_P(OrderPrint, HostileTemplatesGiveClearErrors)
         {"not xml", QStringLiteral("<report><query"), "je chybná"},
         {"other root", QStringLiteral("<html/>"), "<report>"},
         {"unknown element", QStringLiteral("<report><script/></report>"), "neznámý prvek <script>"},
-        {"detail without its query", QStringLiteral("<report><detail query=\"x\">%1</detail></report>").arg(column),
+        {"detail without its query",
+         QStringLiteral("<report><detail query=\"x\">%1</detail></report>").arg(column),
          "který šablona nemá"},
-        {"bad expression", report(QStringLiteral("select nazev from zbozi"), QStringLiteral("<column value=\"CENA * (\"/>")),
+        {"bad expression",
+         report(QStringLiteral("select nazev from zbozi"), QStringLiteral("<column value=\"CENA * (\"/>")),
          "Chybný výraz"},
-        {"unknown format", report(QStringLiteral("select nazev from zbozi"), QStringLiteral("<column value=\"NAZEV\" format=\"%n\"/>")),
+        {"unknown format",
+         report(QStringLiteral("select nazev from zbozi"),
+                QStringLiteral("<column value=\"NAZEV\" format=\"%n\"/>")),
          "neznámý formát"},
         {"failing query", report(QStringLiteral("select nic from neni_tabulka"), column), "selhal"},
         {"not a select", report(QStringLiteral("delete from zbozi"), column), "select"},
-        {"update through a procedure",
-         report(QStringLiteral("execute procedure ZBOZI_D 1"), column), "select"},
-        {"value variable pasted into the query", report(QStringLiteral("select nazev from zbozi where kod_zbo = {obj_id}"), column),
+        {"update through a procedure", report(QStringLiteral("execute procedure ZBOZI_D 1"), column),
+         "select"},
+        {"value variable pasted into the query",
+         report(QStringLiteral("select nazev from zbozi where kod_zbo = {obj_id}"), column),
          "parametr :obj_id"},
         {"unknown parameter", report(QStringLiteral("select nazev from zbozi where kod_zbo = :kdo"), column),
          "parametr :kdo"},
-        {"unknown field", report(QStringLiteral("select nazev from zbozi"), QStringLiteral("<column value=\"CENA\"/>")),
+        {"unknown field",
+         report(QStringLiteral("select nazev from zbozi"), QStringLiteral("<column value=\"CENA\"/>")),
          "ani proměnná"},
-        {"unknown name in a text",
-         QStringLiteral("<report><band><line>{neco}</line></band></report>"), "neznámé jméno"},
+        {"unknown name in a text", QStringLiteral("<report><band><line>{neco}</line></band></report>"),
+         "neznámé jméno"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
