@@ -5,6 +5,7 @@
 #include "protocol/encoding.h"
 #include "protocol/errors.h"
 #include "protocol/transport.h"
+#include "tools/supplier-sim/data/simencoding.h"
 
 #include <QDeadlineTimer>
 #include <QHostAddress>
@@ -205,7 +206,7 @@ private:
             return;
         }
         if (!hasData && faults_.closeMidFrame.contains(id))
-            halfFrame(messageDocument(reply.id, reply.text, reply.params), messageEntry());
+            halfFrame(messageDocument(reply.id, reply.text, reply.params), messageEntry(), 1);
         sendMessage(reply.id, reply.text, reply.params);
         if (!hasData)
             return;
@@ -227,7 +228,7 @@ private:
         if (entry.isEmpty())
             entry = QStringLiteral("file.xml");
         if (faults_.closeMidFrame.contains(id))
-            halfFrame(reply.data, entry);
+            halfFrame(reply.data, entry, 0);
         sendFrame(reply.data, entry, 0);
         record_(QStringLiteral("S: ") + describeDocument(entry, reply.data));
     }
@@ -252,16 +253,19 @@ private:
         return m->OwnerDocument();
     }
 
-    QByteArray archiveOf(const XmlDocumentPtr &doc, const QString &entry) const
+    // A data document (tag 0) goes in the encoding of the switch.
+    QByteArray archiveOf(const XmlDocumentPtr &doc, const QString &entry, int tag = 0) const
     {
-        return ZipSingleEntry(entry, doc->ToBytes(),
-                              faults_.storedEntries ? ZipMethod::Store : ZipMethod::Deflate);
+        QByteArray bytes = doc->ToBytes();
+        if (tag == 0 && !faults_.documentEncoding.isEmpty())
+            bytes = EncodeSimDocument(bytes, faults_.documentEncoding);
+        return ZipSingleEntry(entry, bytes, faults_.storedEntries ? ZipMethod::Store : ZipMethod::Deflate);
     }
 
     void sendFrame(const XmlDocumentPtr &doc, const QString &entry, int tag)
     {
         conn_.SetTag(tag);
-        conn_.WriteFrame(archiveOf(doc, entry));
+        conn_.WriteFrame(archiveOf(doc, entry, tag));
     }
 
     void sendMessage(int id, const QString &text, const QList<std::pair<QString, QString>> &params = {})
@@ -280,9 +284,9 @@ private:
     }
 
     // The frame's length and half of its archive, then the connection closes.
-    [[noreturn]] void halfFrame(const XmlDocumentPtr &doc, const QString &entry)
+    [[noreturn]] void halfFrame(const XmlDocumentPtr &doc, const QString &entry, int tag)
     {
-        const QByteArray archive = archiveOf(doc, entry);
+        const QByteArray archive = archiveOf(doc, entry, tag);
         QByteArray head(4, Qt::Uninitialized);
         qToBigEndian<quint32>(static_cast<quint32>(archive.size()), head.data());
         record_(QStringLiteral("S: fault close-mid-frame"));
