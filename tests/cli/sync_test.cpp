@@ -40,7 +40,12 @@ protected:
         demo.login = QStringLiteral("demo");
         demo.password = QStringLiteral("vzdálené heslo");
         demo.userName = QStringLiteral("Lékárna U Lípy");
-        c.accounts << demo;
+        SimAccount eva;
+        eva.id = 2;
+        eva.login = QStringLiteral("eva-pobocka");
+        eva.password = QStringLiteral("heslo pobočky");
+        eva.userName = QStringLiteral("Lékárna Pobočka");
+        c.accounts << demo << eva;
         c.json =
             QJsonDocument::fromJson(R"({"data": {"goods": 120, "seed": 2, "photoBytes": 200}})").object();
         sim = std::make_unique<SupplierSimulator>(c);
@@ -234,6 +239,36 @@ TEST_P(CliSync, ExitCodesTellTheLoginFromTheConnectionFromAnAction)
     sim->Stop();
     const CliRun noServer = run(base() << QStringLiteral("10"));
     EXPECT_EQ(noServer.code, 4) << noServer.err.toStdString();
+}
+
+TEST_P(CliSync, AnAccountNeverUpdatedGetsItsUserDataAtTheHeadOfTheQueue)
+{
+    markUserDataDone();
+    {
+        fb::Statement account(*tr, QStringLiteral("insert into user_remote (id, login, heslo, first_akt, op, "
+                                                  "remote_server, remote_port, vychozi, online_url) "
+                                                  "values (2, ?, ?, 0, 1, '127.0.0.1', ?, 0, '')"));
+        account.param(0).setText(sim->Config().accounts.at(1).login);
+        account.param(1).setText(sim->Config().accounts.at(1).password);
+        account.param(2).setInt(sim->Port());
+        account.execute();
+    }
+    exec({QStringLiteral(
+        "insert into user_local (id, login, heslo, remote_user_id, jmeno, procento, min_expir, "
+        "neevidovat) values (2, 'eva', null, 2, 'Eva', 0, 90, 0)")});
+    ASSERT_TRUE(db::SetLocalUserPassword(*tr, 2, kAdminPassword));
+    tr->commit();
+
+    QStringList args = base();
+    args[args.indexOf(QStringLiteral("admin"))] = QStringLiteral("eva");
+    const CliRun r = run(args << QStringLiteral("sortiment") << QStringLiteral("uzivatel"));
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    ASSERT_TRUE(sim->WaitForEndedSessions(1, 10000));
+    EXPECT_EQ(sim->SessionCount(), 1);
+    EXPECT_EQ(requestedKinds(0), (QList<int>{101, 24, 10}));
+    EXPECT_EQ(count(QStringLiteral("select first_akt from user_remote where id = 2")), 1);
+    EXPECT_EQ(scalar(QStringLiteral("select nazev from user_remote where id = 2")).toString(),
+              QStringLiteral("Lékárna Pobočka"));
 }
 
 TEST_P(CliSync, ThePasswordIsNeverTakenFromTheCommandLine)
