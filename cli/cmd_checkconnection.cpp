@@ -8,10 +8,6 @@
 #include "protocol/errors.h"
 #include "protocol/session.h"
 
-#include <QDateTime>
-#include <cstdio>
-#include <unistd.h>
-
 namespace
 {
 // Prints every log line with its time stamp; in a terminal also in its colour.
@@ -22,19 +18,7 @@ public:
 
     void WriteLog(const QString &text, LogColor color, bool bold) override
     {
-        const QString line = LogLineText(QDateTime::currentDateTime(), text);
-        if (colour_) {
-            const quint32 rgb = LogColorRgb(color);
-            out_ << QStringLiteral("\x1b[%1;38;2;%2;%3;%4m")
-                        .arg(bold ? 1 : 0)
-                        .arg(rgb >> 16)
-                        .arg((rgb >> 8) & 0xFF)
-                        .arg(rgb & 0xFF)
-                 << line << "\x1b[0m\n";
-        } else {
-            out_ << line << '\n';
-        }
-        out_.flush();
+        WriteCliLogLine(out_, text, color, bold, colour_);
     }
 
 private:
@@ -125,7 +109,7 @@ int runCheckConnection(const QStringList &args, QTextStream &out, QTextStream &e
         return 1;
     }
 
-    TerminalLog log(out, isatty(fileno(stdout)) == 1);
+    TerminalLog log(out, CliIsTerminal(stdout));
     ServerSession session(&log);
     fb::Database database;
     if (fromDatabase) {

@@ -2,8 +2,10 @@
 
 #include "core/settings.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <cstdio>
+#include <unistd.h>
 
 namespace
 {
@@ -56,4 +58,26 @@ QString CliErrorText(QString text)
 {
     return text.replace(QLatin1String("\n\r"), QLatin1String("\n"))
         .replace(QLatin1Char('\r'), QLatin1Char('\n'));
+}
+
+void WriteCliLogLine(QTextStream &out, const QString &text, LogColor color, bool bold, bool colour)
+{
+    const QString line = LogLineText(QDateTime::currentDateTime(), text);
+    if (colour) {
+        const quint32 rgb = LogColorRgb(color);
+        out << QStringLiteral("\x1b[%1;38;2;%2;%3;%4m")
+                   .arg(bold ? 1 : 0)
+                   .arg(rgb >> 16)
+                   .arg((rgb >> 8) & 0xFF)
+                   .arg(rgb & 0xFF)
+            << line << "\x1b[0m\n";
+    } else {
+        out << line << '\n';
+    }
+    out.flush();
+}
+
+bool CliIsTerminal(FILE *file)
+{
+    return isatty(fileno(file)) == 1;
 }

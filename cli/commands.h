@@ -1,8 +1,11 @@
 #pragma once
 // The subcommands of the command-line tool register themselves here.
 
+#include "protocol/listener.h"
+
 #include <QStringList>
 #include <QTextStream>
+#include <cstdio>
 #include <functional>
 
 struct CliCommand {
@@ -33,6 +36,12 @@ bool ReadCliPassword(const QString &passwordFile, bool fromStdin, QString *passw
 // A server or session error text with its line breaks (the server's "\n\r" and
 // "\r") made plain "\n" for a terminal.
 QString CliErrorText(QString text);
+
+// Writes one log line as the update window shows it ("[dd.mm.yy HH:MM:SS] text"),
+// in its colour (24-bit ANSI, bold when asked) when colour is true.
+void WriteCliLogLine(QTextStream &out, const QString &text, LogColor color, bool bold, bool colour);
+// True when the stream's file is a terminal (colours, redrawn progress bars).
+bool CliIsTerminal(FILE *file);
 
 // In a cmd_*.cpp: ORBELIN_CLI_COMMAND(initDb, {"init-db", "init-db PATH", "...", &runInitDb});
 #define ORBELIN_CLI_COMMAND(id, ...) static const CliCommandRegistrar cliCommand_##id(CliCommand __VA_ARGS__)

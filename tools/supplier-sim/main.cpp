@@ -21,7 +21,12 @@ int usage(QTextStream &err)
            "       [--account LOGIN:PASSWORD[:USER NAME]]... [--data-dir DIR] [--fault SWITCH]...\n"
            "fault switches: refuse-login=TEXT refuse=ID:CODE:TEXT close-on-request=ID\n"
            "       close-mid-frame=ID message-instead-of-data=ID:CODE:TEXT huge-frame=ID\n"
-           "       stored-entries data-entry-name=NAME message-entry-name=NAME\n";
+           "       cut-frame=ID:start|middle|end corrupt-archive=ID\n"
+           "       stored-entries data-entry-name=NAME message-entry-name=NAME\n"
+           "       document-encoding=utf-8|windows-1250|utf-16|utf-16be\n"
+           "refusals of an order: refuse=50:350:TEXT (the reply itself, MessageCount 1),\n"
+           "       message-instead-of-data=50:350:TEXT (a message where the data should be, MessageCount 2)\n"
+           "catalogue deletions, a signed program, scripts: the configuration file (docs/protocol.md)\n";
     return 2;
 }
 } // namespace

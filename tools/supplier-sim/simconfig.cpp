@@ -1,5 +1,7 @@
 #include "tools/supplier-sim/simconfig.h"
 
+#include "tools/supplier-sim/data/simencoding.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -117,6 +119,11 @@ void ApplySimConfigJson(SimConfig &config, const QJsonObject &json)
         faults.dataEntryName = f.value(QLatin1String("dataEntryName")).toString();
     if (f.contains(QLatin1String("messageEntryName")))
         faults.messageEntryName = f.value(QLatin1String("messageEntryName")).toString();
+    if (f.contains(QLatin1String("documentEncoding"))) {
+        faults.documentEncoding = f.value(QLatin1String("documentEncoding")).toString();
+        if (!IsSimDocumentEncoding(faults.documentEncoding))
+            throw std::runtime_error("unknown documentEncoding " + faults.documentEncoding.toStdString());
+    }
 }
 
 SimConfig LoadSimConfig(const QString &path)
@@ -169,6 +176,8 @@ QString ApplySimFault(SimFaults &faults, const QString &entry)
         faults.dataEntryName = value;
     } else if (key == QLatin1String("message-entry-name") && !value.isEmpty()) {
         faults.messageEntryName = value;
+    } else if (key == QLatin1String("document-encoding") && IsSimDocumentEncoding(value)) {
+        faults.documentEncoding = value;
     } else {
         return QStringLiteral("unknown or malformed fault switch: %1").arg(entry);
     }

@@ -55,6 +55,7 @@ struct SimFaults {
     bool storedEntries = false;   // archives store their entry instead of deflating it
     QString dataEntryName;        // entry name of every data document, when set
     QString messageEntryName;     // entry name of every message frame, when set
+    QString documentEncoding;     // data documents in this encoding (data/simencoding.h), when set
 };
 
 struct SimConfig {
@@ -79,7 +80,8 @@ struct SimConfig {
 //               "closeOnRequest": [50], "closeMidFrame": [10], "hugeFrame": [10],
 //               "cutFrame": [{"id": 10, "at": "start|middle|end"}], "corruptArchive": [10],
 //               "messageInsteadOfData": [{"id": 10, "code": 0, "text": "..."}],
-//               "storedEntries": true, "dataEntryName": "...", "messageEntryName": "..."},
+//               "storedEntries": true, "dataEntryName": "...", "messageEntryName": "...",
+//               "documentEncoding": "windows-1250"},
 //    ... sections of the data kinds ...}
 // Throws std::runtime_error with the reason.
 SimConfig LoadSimConfig(const QString &path);
@@ -90,6 +92,7 @@ void ApplySimConfigJson(SimConfig &config, const QJsonObject &json);
 //   cut-frame=ID:start|middle|end  corrupt-archive=ID
 //   message-instead-of-data=ID:CODE:TEXT  huge-frame=ID  stored-entries
 //   data-entry-name=NAME  message-entry-name=NAME
+//   document-encoding=utf-8|windows-1250|utf-16|utf-16be
 // Returns an error text, empty when the switch was applied.
 QString ApplySimFault(SimFaults &faults, const QString &entry);
 

@@ -5,6 +5,7 @@
 #include "protocol/encoding.h"
 #include "protocol/errors.h"
 #include "protocol/transport.h"
+#include "tools/supplier-sim/data/simencoding.h"
 
 #include <QDeadlineTimer>
 #include <QHostAddress>
@@ -221,10 +222,11 @@ private:
             return;
         }
         if (!hasData && faults_.closeMidFrame.contains(id))
-            cutFrame(messageDocument(reply.id, reply.text, reply.params), messageEntry(), SimCutAt::Middle);
+            cutFrame(messageDocument(reply.id, reply.text, reply.params), messageEntry(), SimCutAt::Middle,
+                     1);
         if (!hasData && faults_.cutFrame.contains(id))
             cutFrame(messageDocument(reply.id, reply.text, reply.params), messageEntry(),
-                     faults_.cutFrame.value(id));
+                     faults_.cutFrame.value(id), 1);
         sendMessage(reply.id, reply.text, reply.params);
         if (!hasData)
             return;
@@ -280,16 +282,19 @@ private:
         return m->OwnerDocument();
     }
 
-    QByteArray archiveOf(const XmlDocumentPtr &doc, const QString &entry) const
+    // A data document (tag 0) goes in the encoding of the switch.
+    QByteArray archiveOf(const XmlDocumentPtr &doc, const QString &entry, int tag = 0) const
     {
-        return ZipSingleEntry(entry, doc->ToBytes(),
-                              faults_.storedEntries ? ZipMethod::Store : ZipMethod::Deflate);
+        QByteArray bytes = doc->ToBytes();
+        if (tag == 0 && !faults_.documentEncoding.isEmpty())
+            bytes = EncodeSimDocument(bytes, faults_.documentEncoding);
+        return ZipSingleEntry(entry, bytes, faults_.storedEntries ? ZipMethod::Store : ZipMethod::Deflate);
     }
 
     void sendFrame(const XmlDocumentPtr &doc, const QString &entry, int tag)
     {
         conn_.SetTag(tag);
-        conn_.WriteFrame(archiveOf(doc, entry));
+        conn_.WriteFrame(archiveOf(doc, entry, tag));
     }
 
     void sendMessage(int id, const QString &text, const QList<std::pair<QString, QString>> &params = {})
@@ -308,10 +313,11 @@ private:
     }
 
     // The frame cut where asked (nothing of it; its length and half of its
-    // archive; all but its last bytes), then the connection closes.
-    [[noreturn]] void cutFrame(const XmlDocumentPtr &doc, const QString &entry, SimCutAt at)
+    // archive; all but its last bytes), then the connection closes. tag: 1 for
+    // a message, 0 for a data document.
+    [[noreturn]] void cutFrame(const XmlDocumentPtr &doc, const QString &entry, SimCutAt at, int tag = 0)
     {
-        const QByteArray archive = archiveOf(doc, entry);
+        const QByteArray archive = archiveOf(doc, entry, tag);
         QByteArray frame(4, Qt::Uninitialized);
         qToBigEndian<quint32>(static_cast<quint32>(archive.size()), frame.data());
         frame += archive;

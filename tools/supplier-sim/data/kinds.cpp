@@ -2,13 +2,16 @@
 // every request the client's update window sends, answered from one generated data set per simulator (the
 // "data" section of the configuration sets its size; see simdata.h).
 #include "sync/kinds.h"
+#include "core/signature.h"
 #include "tools/supplier-sim/data/simdocuments.h"
 #include "tools/supplier-sim/data/simorders.h"
 #include "tools/supplier-sim/data/simworld.h"
 #include "tools/supplier-sim/handlers.h"
 
+#include <QFile>
 #include <QJsonObject>
 #include <optional>
+#include <stdexcept>
 
 namespace
 {
@@ -20,6 +23,11 @@ QString parameter(const SimRequest &request, const char *name)
         if (params.Items(i).GetNAME() == QLatin1String(name))
             return params.Items(i).GetVALUE();
     return QStringLiteral("null");
+}
+
+QJsonObject dataSection(const SimRequest &request)
+{
+    return request.context.Config().json.value(QLatin1String("data")).toObject();
 }
 
 // Runs `make` on the data set under the context's lock.
@@ -55,9 +63,11 @@ SimReply catalogue(const SimRequest &request)
             return SimReply::Refuse(
                 2,
                 QStringLiteral("Chybný parametr %1: %2").arg(QLatin1String(name), parameter(request, name)));
+    const SimCatalogueSwitches switches =
+        SimCatalogueSwitches::FromJson(dataSection(request).value(QLatin1String("catalogue")).toObject());
     return withWorld(request, [&](SimDataSet &d) {
         return SimReply::Data(QStringLiteral("Aktualizace sortimentu"),
-                              SimCatalogueDocument(d, since, sinceCategories));
+                              SimCatalogueDocument(d, since, sinceCategories, switches));
     });
 }
 
@@ -66,14 +76,14 @@ SimReply setDate(const SimRequest &)
     return SimReply::Ok(QStringLiteral("Datum aktualizace nastaveno."));
 }
 
-// {"data": {"program": {"version": 1010000, "verze": "1.1.0.0", "fileName": "setup.exe", "bytes": 4096}}}
+// {"data": {"program": {"version": 1010000, "verze": "1.1.0.0", "fileName": "setup.exe", "bytes": 4096,
+//                        "signingKey": "/path/publisher-private.pem"}}}
+// No newer version than the client's: the reply ID 1. With "signingKey" (a PEM
+// private key file) the program carries the publisher's signature
+// (core/signature.h).
 SimReply program(const SimRequest &request)
 {
-    const QJsonObject p = request.context.Config()
-                              .json.value(QLatin1String("data"))
-                              .toObject()
-                              .value(QLatin1String("program"))
-                              .toObject();
+    const QJsonObject p = dataSection(request).value(QLatin1String("program")).toObject();
     const qint64 offered = qint64(p.value(QLatin1String("version")).toDouble(0));
     if (offered <= 0 || parameter(request, "version").toLongLong() >= offered)
         return SimReply::Refuse(1, QStringLiteral("Na serveru není novější verze programu."));
@@ -82,6 +92,12 @@ SimReply program(const SimRequest &request)
     SimRandom r{quint64(offered)};
     while (bytes.size() < size)
         bytes.append(char(r.Next() & 0xFF));
+    if (const QString keyPath = p.value(QLatin1String("signingKey")).toString(); !keyPath.isEmpty()) {
+        QFile key(keyPath);
+        if (!key.open(QIODevice::ReadOnly))
+            throw std::runtime_error("cannot read the signing key " + keyPath.toStdString());
+        bytes = SignProgram(bytes, key.readAll());
+    }
     return SimReply::Data(
         QStringLiteral("Nová verze programu"),
         SimProgramDocument(p.value(QLatin1String("verze")).toString(), bytes,

@@ -4,6 +4,10 @@
 #include "documents/aktualizace.h"
 #include "documents/objednavka.h"
 
+#include <QJsonArray>
+#include <cstring>
+#include <stdexcept>
+
 namespace
 {
 
@@ -108,7 +112,117 @@ void writeCard(TXMLIKarta k, const SimGoods &g, const SimDataOptions &options)
     k.SetIS_FOTO(g.foto ? 1 : 0);
 }
 
+// The containers with a delete list: the delete item's name and its key.
+struct DeleteList {
+    const char *container, *item, *key;
+};
+constexpr DeleteList kDeleteLists[] = {
+    {"Cis_cenik", "DCis_cenik", "KOD_CEN"}, {"Cis_dz", "DCis_dz", "KOD_DZ"},
+    {"Cis_druh", "DCis_druh", "KOD_DRU"},   {"Cis_objtyp", "DCis_objtyp", "KOD_OBJTYP"},
+    {"E_KATEGORIE", "DE_KATEGORIE", "ID"},  {"E_KAT_STROM", "DE_KAT_STROM", "ID"},
+    {"Vyrobci", "DVyrobce", "KOD_VYR"},     {"Karty", "DKarta", "KOD_ZBO"},
+    {"Nahrady", "DNahrada", "ID"},          {"Kategorie", "DKategorie", "ID"},
+};
+constexpr const char *kOtherContainers[] = {"Ciselniky", "Zbozi", "Stavy"};
+
+const DeleteList *deleteListOf(const QString &container)
+{
+    for (const DeleteList &d : kDeleteLists)
+        if (container == QLatin1String(d.container))
+            return &d;
+    return nullptr;
+}
+
+bool knownContainer(const QString &name)
+{
+    if (deleteListOf(name))
+        return true;
+    for (const char *c : kOtherContainers)
+        if (name == QLatin1String(c))
+            return true;
+    return false;
+}
+
+// The container element of that name in the catalogue document (at most two
+// levels below the root).
+pugi::xml_node findContainer(const pugi::xml_node &root, const char *name)
+{
+    for (pugi::xml_node section : root.children()) {
+        if (std::strcmp(section.name(), name) == 0)
+            return section;
+        if (pugi::xml_node inner = section.child(name))
+            return inner;
+    }
+    return {};
+}
+
+void appendDelete(pugi::xml_node container, const DeleteList &list, const QString &key)
+{
+    container.append_child(list.item).append_attribute(list.key).set_value(key.toUtf8().constData());
+}
+
+void applySwitches(const XmlDocumentPtr &doc, const SimDataSet &d, const SimCatalogueSwitches &sw)
+{
+    const pugi::xml_node root = doc->Root();
+    for (const DeleteList &list : kDeleteLists) {
+        pugi::xml_node container = findContainer(root, list.container);
+        if (!container)
+            continue;
+        if (sw.deleteLast) {
+            const QByteArray insertItem = QByteArray("I") + (list.item + 1);
+            pugi::xml_node last;
+            for (pugi::xml_node item : container.children(insertItem.constData()))
+                last = item;
+            if (last) {
+                const QString key = QString::fromUtf8(last.attribute(list.key).value());
+                container.remove_child(last);
+                appendDelete(container, list, key);
+            }
+        }
+        for (const QString &key : sw.deletions.value(QLatin1String(list.container)))
+            appendDelete(container, list, key);
+    }
+    // A fresh binding: the lists above were changed in the tree itself.
+    if (!sw.insertAndDelete.isEmpty()) {
+        TXMLKarty karty = BindRoot<TXMLAktualizace>(doc).EnsureZbozi().EnsureKarty();
+        for (int kod : sw.insertAndDelete) {
+            bool listed = false;
+            for (const TXMLIKarta &k : karty.GetIKarta())
+                listed = listed || k.GetKOD_ZBO() == kod;
+            if (const SimGoods *g = d.FindGoods(kod); g && !listed)
+                writeCard(karty.GetIKarta().Append(), *g, d.options);
+            karty.GetDKarta().Append().SetKOD_ZBO(kod);
+        }
+    }
+    for (const QString &name : sw.omit) {
+        const QByteArray n = name.toUtf8();
+        if (pugi::xml_node c = findContainer(root, n.constData()))
+            c.parent().remove_child(c);
+    }
+}
+
 } // namespace
+
+SimCatalogueSwitches SimCatalogueSwitches::FromJson(const QJsonObject &catalogue)
+{
+    SimCatalogueSwitches sw;
+    sw.deleteLast = catalogue.value(QLatin1String("deleteLast")).toBool();
+    const QJsonObject deletions = catalogue.value(QLatin1String("deletions")).toObject();
+    for (auto it = deletions.begin(); it != deletions.end(); ++it) {
+        if (!deleteListOf(it.key()))
+            throw std::runtime_error("catalogue deletions: no delete list in " + it.key().toStdString());
+        for (const QJsonValue &v : it.value().toArray())
+            sw.deletions[it.key()].append(v.isString() ? v.toString() : QString::number(v.toInteger()));
+    }
+    for (const QJsonValue &v : catalogue.value(QLatin1String("insertAndDelete")).toArray())
+        sw.insertAndDelete.append(v.toInt());
+    for (const QJsonValue &v : catalogue.value(QLatin1String("omit")).toArray()) {
+        if (!knownContainer(v.toString()))
+            throw std::runtime_error("catalogue omit: unknown container " + v.toString().toStdString());
+        sw.omit.append(v.toString());
+    }
+    return sw;
+}
 
 bool ParseSinceParameter(const QString &value, std::optional<QDateTime> &since)
 {
@@ -125,7 +239,8 @@ bool ParseSinceParameter(const QString &value, std::optional<QDateTime> &since)
 }
 
 XmlDocumentPtr SimCatalogueDocument(const SimDataSet &d, const std::optional<QDateTime> &since,
-                                    const std::optional<QDateTime> &sinceCategories)
+                                    const std::optional<QDateTime> &sinceCategories,
+                                    const SimCatalogueSwitches &switches)
 {
     auto [doc, a] = newDocument<TXMLAktualizace>("aktualizace.xml");
     a.SetDatum(stampText(d.options.now));
@@ -184,6 +299,7 @@ XmlDocumentPtr SimCatalogueDocument(const SimDataSet &d, const std::optional<QDa
         s.SetKOD_ZBO(g.kod);
         s.SetVOLNO(volno);
     }
+    applySwitches(doc, d, switches);
     return doc;
 }
 

@@ -6,14 +6,38 @@
 #include "protocol/xmldocument.h"
 #include "tools/supplier-sim/data/simdata.h"
 
+#include <QJsonObject>
+#include <QMap>
+#include <QStringList>
 #include <optional>
+
+// What a catalogue reply carries besides the data set's changes, so that the
+// client's handler meets every kind of change: the "catalogue" object of the
+// configuration's "data" section (see docs/protocol.md):
+//   {"deleteLast": true,              every container's last entry comes in its
+//                                     delete list instead of its insert list
+//    "deletions": {"Vyrobci": [5], "Cis_cenik": ["A"], ...},  more keys to delete
+//    "insertAndDelete": [1001],       these goods cards in both lists of Karty
+//    "omit": ["Vyrobci", "Stavy"]}    containers left out of the document
+// Containers: Ciselniky, Cis_cenik, Cis_dz, Cis_druh, Cis_objtyp, E_KATEGORIE,
+// E_KAT_STROM, Vyrobci, Zbozi, Karty, Nahrady, Kategorie, Stavy (delete lists:
+// all but Ciselniky, Zbozi and Stavy). They apply to full and incremental replies.
+struct SimCatalogueSwitches {
+    bool deleteLast = false;
+    QMap<QString, QStringList> deletions;
+    QList<int> insertAndDelete;
+    QStringList omit;
+    // Throws std::runtime_error for an unknown container.
+    static SimCatalogueSwitches FromJson(const QJsonObject &catalogue);
+};
 
 // The catalogue: code lists, manufacturers, goods cards with photos, substitutes
 // (changed after `since`), the category tree and assignments (changed after
 // `sinceCategories`), and the complete stock list. Deletions only in an
 // incremental reply.
 XmlDocumentPtr SimCatalogueDocument(const SimDataSet &data, const std::optional<QDateTime> &since,
-                                    const std::optional<QDateTime> &sinceCategories);
+                                    const std::optional<QDateTime> &sinceCategories,
+                                    const SimCatalogueSwitches &switches = {});
 XmlDocumentPtr SimPriceListDocument(const SimDataSet &data);
 XmlDocumentPtr SimStatisticsDocument(const SimDataSet &data, const std::optional<QDateTime> &since);
 XmlDocumentPtr SimInvoicesDocument(const SimDataSet &data, const std::optional<QDateTime> &since);
