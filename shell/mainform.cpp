@@ -914,7 +914,7 @@ void TMainForm::ActionSendAllObjExecute()
         return;
     }
     Guarded([this] {
-        const QList<int> ids = store::unfinishedOrderIds(m_tr);
+        const QList<int> ids = store::unfinishedOrderIds(m_tr, m_session.UserInfo.RU_ID);
         if (ids.isEmpty()) {
             ShowInfo(this, QStringLiteral("Nemáte žádné neodeslané objednávky."));
             return;

@@ -460,7 +460,11 @@ TEST_P(Queuing, SendAllOrdersQueuesSendAndConfirmPerOrder)
     EXPECT_EQ(boxes.texts().last(), QStringLiteral("Nemáte žádné neodeslané objednávky."));
     EXPECT_EQ(form->session().Akce.Count(), 0);
 
-    sql({QStringLiteral("insert into objednavka (id, user_remote_id, dokonceno) values (5, 1, 0)"),
+    // Order 6 belongs to another account: the session logs in as the current
+    // one, so it must not be sent.
+    sql({QStringLiteral("insert into user_remote (id, login, heslo) values (2, 'pobocka', 'x')"),
+         QStringLiteral("insert into objednavka (id, user_remote_id, dokonceno) values (5, 1, 0)"),
+         QStringLiteral("insert into objednavka (id, user_remote_id, dokonceno) values (6, 2, 0)"),
          QStringLiteral("insert into objednavka (id, user_remote_id, dokonceno) values (8, 1, 0)"),
          QStringLiteral("insert into objednavka (id, user_remote_id, dokonceno) values (9, 1, 1)")});
     form->ExecuteCommand(QStringLiteral("ActionSendAllObj"));
