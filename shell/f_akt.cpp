@@ -36,38 +36,26 @@
 namespace
 {
 
-// What a row shows of a queued action; key tells the action apart while the
-// run changes the queue (it is compared, never followed).
+// What a row shows of a queued action. Captions are unique in the queue: a
+// row's caption tells its action apart while the run changes the queue.
 struct QueuedAction {
-    quintptr key = 0;
     int kind = 0;
     QString text;
 };
 
-QList<QueuedAction> QueuedActions(TAkce &akce)
+QList<QueuedAction> QueuedActions(const TAkce &akce)
 {
+    // Two copies of the queue; the engine may take the head between them.
+    QList<int> kinds;
+    QStringList captions;
+    do {
+        captions = akce.Captions();
+        kinds = akce.Kinds();
+    } while (kinds.size() != captions.size());
     QList<QueuedAction> out;
-    for (int i = 0; i < akce.Count(); ++i) {
-        TIMessage *m = akce.Items(i);
-        out.append({reinterpret_cast<quintptr>(m), m->Message()->GetID(), m->Message()->GetTEXT()});
-    }
+    for (int i = 0; i < kinds.size(); ++i)
+        out.append({kinds[i], captions[i]});
     return out;
-}
-
-// Deletes the queued action with the key. During a run the head of the queue
-// is the action being handled (or the next one): it stays. False when the
-// action stays or is gone already.
-bool DeleteQueuedAction(TAkce &akce, quintptr key, bool running)
-{
-    for (int i = 0; i < akce.Count(); ++i) {
-        if (reinterpret_cast<quintptr>(akce.Items(i)) != key)
-            continue;
-        if (running && i == 0)
-            return false;
-        akce.Delete(i);
-        return true;
-    }
-    return false;
 }
 
 // A gauge takes int: byte counts past its range are scaled down together.
@@ -228,6 +216,10 @@ public:
     void RefreshCatalogueWindows() override
     {
         Post([this] { m_window.m_main.RefreshCatalogueWindows(); });
+    }
+    void OpenFile(const QString &path) override
+    {
+        Post([path] { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); });
     }
     void FirstRunStateChanged(FirstRunState state) override
     {
@@ -492,16 +484,15 @@ TFAkt::~TFAkt()
 void TFAkt::FormActivate()
 {
     // Keep the selection on the same action while the run takes rows away.
-    quintptr selected = 0;
+    QString selected;
     if (QTreeWidgetItem *item = ListViewAkce->currentItem(); item && item->isSelected())
-        selected = item->data(0, Qt::UserRole).value<quintptr>();
+        selected = item->text(0);
     const QSignalBlocker block(ListViewAkce);
     ListViewAkce->clear();
     const QList<QueuedAction> actions = QueuedActions(m_main.session().Akce);
     for (int i = 0; i < actions.size(); ++i) {
         const QueuedAction &a = actions[i];
         auto *item = new QTreeWidgetItem(ListViewAkce, {a.text});
-        item->setData(0, Qt::UserRole, QVariant::fromValue(a.key));
         const AkceIcon icon = AkceKindIcon(a.kind);
         if (icon != AkceIcon::None)
             item->setIcon(0, ImageList16(static_cast<int>(icon)));
@@ -510,7 +501,7 @@ void TFAkt::FormActivate()
             f.setBold(true);
             item->setFont(0, f);
         }
-        if (selected && a.key == selected) {
+        if (!selected.isNull() && a.text == selected) {
             ListViewAkce->setCurrentItem(item);
             item->setSelected(true);
         }
@@ -569,25 +560,27 @@ void TFAkt::DeleteAction(int index)
     QTreeWidgetItem *item = ListViewAkce->topLevelItem(index);
     if (!item)
         return;
-    const quintptr key = item->data(0, Qt::UserRole).value<quintptr>();
-    const bool deleted = DeleteQueuedAction(m_main.session().Akce, key, m_busy);
+    const QString caption = item->text(0);
+    TAkce &akce = m_main.session().Akce;
+    // During a run the first row is the action being handled, or the next one
+    // to be: it stays. The queue itself refuses the head while a handler works on it.
+    const bool refused = (m_busy && index == 0) || !akce.DeleteText(caption);
     // The rows follow the queue whatever happened (the run may have taken
     // the action meanwhile).
     FormActivate();
-    if (!deleted && m_busy && ListViewAkce->topLevelItemCount() > 0 &&
-        ListViewAkce->topLevelItem(0)->data(0, Qt::UserRole).value<quintptr>() == key)
+    if (refused && akce.Captions().contains(caption))
         throw UserRefusal(QStringLiteral("Akci, která se právě provádí, nelze smazat."));
 }
 
 void TFAkt::DeleteAllActions()
 {
-    FormActivate();
-    while (ListViewAkce->topLevelItemCount() > 0) {
-        const int before = ListViewAkce->topLevelItemCount();
-        DeleteAction(0);
-        if (ListViewAkce->topLevelItemCount() >= before)
-            break;
+    TAkce &akce = m_main.session().Akce;
+    const QStringList captions = akce.Captions();
+    for (int i = 0; i < captions.size(); ++i) {
+        if (!(m_busy && i == 0))
+            akce.DeleteText(captions[i]);
     }
+    FormActivate();
 }
 
 void TFAkt::WriteLog(const QString &text, LogColor color, bool bold)
@@ -688,9 +681,8 @@ void TFAkt::RunEnded()
     unsetCursor();
     LabelAkce->setText(QStringLiteral("Hotovo."));
     FormActivate();
+    // The engine has shown the error of a failed run in its error box.
     m_main.SetFirstAktState(m_endState);
-    if (!m_result.ok() && !m_result.error.isEmpty())
-        ShowError(this, m_result.error);
     m_main.AktRunEnded();
     emit RunFinished(m_result.ok());
 }

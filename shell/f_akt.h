@@ -53,9 +53,11 @@ public:
     // One log line "[dd.mm.yy HH:MM:SS] text" in the colour; web addresses in
     // it open with the desktop's default handler on a left click.
     void WriteLog(const QString &text, LogColor color, bool bold = false);
-    // Removes the row at index with its queue entry. During a run the action
-    // being handled stays (a UserRefusal says so).
+    // Removes the row at index with its queue entry. During a run the first
+    // row (the action being handled, or the next one) stays: a UserRefusal
+    // says so.
     void DeleteAction(int index);
+    // Every row but, during a run, the first.
     void DeleteAllActions();
 
     QString StatusPanelText(int panel) const;
