@@ -1,22 +1,28 @@
 // Takes the screenshots of the program for people to look at (scripts/screenshots
-// runs it under Xvfb): the main window after login, the user accounts window, the
-// update dates panel, the windows after "Kaskáda", and two of the program's real
-// message boxes over the accounts window (a refused login, a Yes/No question).
+// runs it under Xvfb, with the supplier simulator): the first run's user data
+// update and the login panel after it, the update window during and after
+// "Vše", the main window with the update dates panel, the user accounts
+// window, the windows after "Kaskáda", and two of the program's real message
+// boxes over the accounts window (a refused login, a Yes/No question).
 //
 //   orbelin-desk-screenshots DATABASE USER PASSWORD_FILE OUT_FOLDER
 //
-// Other message boxes are printed, not shown, and questions answered with Yes.
+// DATABASE is new (its default account points at the simulator); every date,
+// point and flag in it comes from the real runs. Other message boxes are
+// printed, not shown, and questions answered with Yes.
 
 #include "accounts/f_users.h"
 #include "core/identity.h"
 #include "fb/transaction.h"
-#include "shell/icons.h"
+#include "models/querymodel.h"
 #include "shell/application.h"
+#include "shell/f_akt.h"
+#include "shell/icons.h"
 #include "shell/mainform.h"
 #include "widgets/datagrid.h"
 #include "widgets/datasetactions.h"
+#include "widgets/mdi.h"
 #include "widgets/messages.h"
-#include "models/querymodel.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -26,6 +32,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QScreen>
 #include <QTest>
 #include <QTextStream>
@@ -90,11 +97,46 @@ void saveMessageBox(QWidget *form, const QString &file, QMessageBox::StandardBut
         std::fprintf(stderr, "no message box for %s\n", qPrintable(file));
 }
 
+// Runs the update window's queue and waits for its end. With a file, the
+// window is photographed once while a handler is storing items.
+bool runUpdate(TFAkt &akt, const QString &runningFile)
+{
+    QEventLoop loop;
+    bool ok = false;
+    QObject::connect(&akt, &TFAkt::RunFinished, &loop, [&](bool result) {
+        ok = result;
+        loop.quit();
+    });
+    QTimer watch;
+    bool taken = runningFile.isEmpty();
+    QObject::connect(&watch, &QTimer::timeout, &akt, [&] {
+        if (taken || !akt.Busy() || akt.Gauge2->maximum() < 500 ||
+            akt.Gauge2->value() < akt.Gauge2->maximum() / 4)
+            return;
+        taken = true;
+        QWidget *top = akt.window();
+        const bool saved = top->grab().save(runningFile);
+        std::fprintf(stdout, "%s %s\n", saved ? "wrote" : "could not write", qPrintable(runningFile));
+    });
+    watch.start(20);
+    akt.ToolButtonRunClick();
+    if (akt.Busy())
+        loop.exec();
+    if (!ok)
+        std::fprintf(stderr, "the run failed: %s\n", qPrintable(akt.LastResult().error));
+    if (!taken)
+        std::fprintf(stderr, "no picture of the running update\n");
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    // The desktop program's settings file (the server token) and help pages
+    // beside it are the ones this program shows.
+    SetProgramFileOverride(QCoreApplication::applicationDirPath() + QStringLiteral("/orbelin-desk"));
     SetUpApplication();
     const QStringList args = QApplication::arguments();
     if (args.size() != 5) {
@@ -116,31 +158,33 @@ int main(int argc, char **argv)
     if (!form.IsConnected())
         return 1;
 
-    // Some dates and points, so that the panel has something to tell.
+    // A second account of the same supplier, with nobody in it yet (for the
+    // question when it is deleted).
     try {
-        for (UpdateTopic topic : {UpdateTopic::Catalogue, UpdateTopic::Categories,
-                                  UpdateTopic::PurchasePrices, UpdateTopic::Discounts,
-                                  UpdateTopic::Statistics, UpdateTopic::Invoices, UpdateTopic::OrderedItems})
-            form.GetLastUpdateDate(topic, true);
         fb::Transaction tr(form.session().database());
-        tr.executeImmediate(QStringLiteral(
-            "update aktualizace set datum_local='now' where id_cis_akt in (1,7,2) and id_ur=1"));
-        tr.executeImmediate(QStringLiteral(
-            "update aktualizace set datum_local='10.03.2009 08:15:00' where id_cis_akt=4 and id_ur=1"));
-        tr.executeImmediate(
-            QStringLiteral("update user_remote set vip_in=1250, vip_out=300, vip_change=0 where vychozi=1"));
-        // A second account of the same supplier, with nobody in it yet.
         tr.executeImmediate(QStringLiteral(
             "insert into user_remote (login, heslo, remote_server, remote_port) "
             "select 'pobocka', 'x', remote_server, remote_port from user_remote where vychozi=1"));
         tr.commit();
     } catch (const std::exception &e) {
-        std::fprintf(stderr, "sample data: %s\n", e.what());
+        std::fprintf(stderr, "sample account: %s\n", e.what());
     }
 
     form.resize(1180, 740);
     form.show();
     settle(500);
+
+    // A new database: the first run queues the user data update and opens
+    // the update window; the run fetches them from the simulator.
+    TFAkt *akt = form.AktForm();
+    if (!akt || form.session().FirstAktState != FirstRunState::FirstRun) {
+        std::fprintf(stderr, "the database is not at its first run\n");
+        return 1;
+    }
+    if (QMdiSubWindow *users = MdiSubWindowOf(form.UsersWindow()))
+        users->close();
+    if (!runUpdate(*akt, {}))
+        return 1;
     save(&form, out + QStringLiteral("/login.png"));
 
     form.LabeledEditUser->setText(args[2]);
@@ -150,9 +194,22 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "login as %s failed\n", qPrintable(args[2]));
         return 1;
     }
+
+    // "Vše": every kind of data from the simulator, photographed while the
+    // catalogue is being stored and when the run has ended.
     form.ExecuteCommand(QStringLiteral("ActionAktAll"));
-    if (QMdiSubWindow *akt = form.MdiArea()->activeSubWindow())
-        akt->setGeometry(300, 20, 420, 330);
+    akt = form.AktForm();
+    if (!akt)
+        return 1;
+    save(&form, out + QStringLiteral("/update-window-queue.png"));
+    if (!runUpdate(*akt, out + QStringLiteral("/update-window-running.png")))
+        return 1;
+    save(&form, out + QStringLiteral("/update-window-done.png"));
+
+    if (QMdiSubWindow *sub = MdiSubWindowOf(akt)) {
+        sub->showNormal();
+        sub->setGeometry(300, 20, 640, 420);
+    }
     save(&form, out + QStringLiteral("/main-window.png"));
     if (form.InfoPanel)
         save(form.InfoPanel->parentWidget() ? form.InfoPanel->parentWidget() : form.InfoPanel.data(),

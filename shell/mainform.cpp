@@ -3,7 +3,8 @@
 #include "core/exchangeformat.h"
 #include "core/identity.h"
 #include "core/settings.h"
-#include "shell/aktplaceholder.h"
+#include "overviews/d_datumy.h"
+#include "shell/f_akt.h"
 #include "shell/schema.h"
 #include "shell/splash.h"
 #include "shell/startup.h"
@@ -85,7 +86,7 @@ TMainForm::TMainForm(const QStringList &arguments, QWidget *parent) : QMainWindo
     connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *sub) {
         KeepInfoPanelInactive(sub);
         if (sub)
-            if (auto *akt = qobject_cast<TFAktPlaceholder *>(sub->widget()))
+            if (auto *akt = qobject_cast<TFAkt *>(sub->widget()))
                 akt->FormActivate();
     });
     // F1 anywhere in the main window and its child windows.
@@ -614,8 +615,19 @@ void TMainForm::Shutdown()
     close();
 }
 
+bool TMainForm::RunInProgress()
+{
+    TFAkt *akt = AktForm();
+    if (!akt || !akt->Busy())
+        return false;
+    ShowInfo(this, QStringLiteral("Probíhá komunikace se serverem.\rPočkejte prosím na její dokončení."));
+    return true;
+}
+
 bool TMainForm::FormCloseQuery()
 {
+    if (RunInProgress())
+        return false;
     bool atSupplier = false;
     try {
         atSupplier = HasOrderAtSupplier();
@@ -699,6 +711,8 @@ void TMainForm::ButtonLoginClick()
 
 void TMainForm::LogoutExecute()
 {
+    if (RunInProgress())
+        return;
     CloseAllMDIChildren();
     if (!CloseRefusingChildren())
         return;
@@ -793,8 +807,49 @@ QString TMainForm::StatusPanelText(int panel) const
 void TMainForm::RunTransfer()
 {
     ExecuteCommand(QStringLiteral("Transfer"));
-    if (auto *akt = qobject_cast<TFAktPlaceholder *>(AktWindow.data()))
+    if (TFAkt *akt = AktForm())
         akt->FormActivate();
+}
+
+TFAkt *TMainForm::AktForm() const
+{
+    return qobject_cast<TFAkt *>(AktWindow.data());
+}
+
+void TMainForm::RefreshInfoPanel()
+{
+    if (auto *panel = qobject_cast<TDDatumy *>(InfoPanel.data()))
+        panel->Refresh();
+}
+
+void TMainForm::RefreshCatalogueWindows()
+{
+    for (QWidget *w : {ZboziWindow.data(), ObjZboziWindow.data()}) {
+        if (w && w->metaObject()->indexOfMethod("CloseOpen()") >= 0)
+            QMetaObject::invokeMethod(w, "CloseOpen");
+    }
+}
+
+OrderEditorHooks *TMainForm::OrderEditor() const
+{
+    return dynamic_cast<OrderEditorHooks *>(ObjZboziWindow.data());
+}
+
+void TMainForm::SetFirstAktState(FirstRunState state)
+{
+    m_session.FirstAktState = state;
+    m_commands->UpdateAll();
+}
+
+void TMainForm::AktRunEnded()
+{
+    if (m_session.FirstAktState == FirstRunState::LogInAgain && !m_session.UserInfo.Logged) {
+        LabeledEditHeslo->clear();
+        PanelLogin->show();
+        CenterLoginPanel();
+        LabeledEditHeslo->setFocus();
+    }
+    m_commands->UpdateAll();
 }
 
 bool TMainForm::HasOrderAtSupplier()
@@ -914,7 +969,7 @@ void TMainForm::ActionSendAllObjExecute()
         return;
     }
     Guarded([this] {
-        const QList<int> ids = store::unfinishedOrderIds(m_tr);
+        const QList<int> ids = store::unfinishedOrderIds(m_tr, m_session.UserInfo.RU_ID);
         if (ids.isEmpty()) {
             ShowInfo(this, QStringLiteral("Nemáte žádné neodeslané objednávky."));
             return;
@@ -929,8 +984,7 @@ void TMainForm::ActionSendAllObjExecute()
 
 void TMainForm::TransferExecute()
 {
-    AktWindow = ShowMDIForm<TFAktPlaceholder>(m_mdi, QString(), true,
-                                              [this] { return new TFAktPlaceholder(m_session.Akce); });
+    AktWindow = ShowMDIForm<TFAkt>(m_mdi, QString(), true, [this] { return new TFAkt(*this); });
     if (QMdiSubWindow *sub = MdiSubWindowOf(AktWindow))
         sub->setWindowIcon(AktWindow->windowIcon());
 }

@@ -22,7 +22,8 @@ class QToolBar;
 class QToolButton;
 class QPushButton;
 class QMdiSubWindow;
-class TFAktPlaceholder;
+class TFAkt;
+class OrderEditorHooks;
 
 // The work area: paints the background tile in rows from y = 20 down.
 class TMdiClient : public QMdiArea
@@ -73,6 +74,21 @@ public:
     QString StatusPanelText(int panel) const;
     // Opens or brings forward the update window and lets it rebuild its list.
     void RunTransfer();
+    // The update window when it is open.
+    TFAkt *AktForm() const;
+    // After each update handler: the dates panel shows the new dates.
+    void RefreshInfoPanel();
+    // After the catalogue and price list updates: an open goods list and
+    // order editor reload (each through its invokable CloseOpen()).
+    void RefreshCatalogueWindows();
+    // The order editor as the update engine sees it; nullptr while it is not
+    // open (or does not take part in runs).
+    OrderEditorHooks *OrderEditor() const;
+    // The account-update state as a run moved it; the commands follow.
+    void SetFirstAktState(FirstRunState state);
+    // A run of the update window has ended: after the first-run user update
+    // (state 4) the login panel comes back for the user to log in again.
+    void AktRunEnded();
     void ShowInfoPanel(bool Visible);
     void CloseAllMDIChildren();
     // An unfinished order of the current account already numbered by the supplier.
@@ -89,6 +105,7 @@ public:
 
     // The open single windows (null when closed).
     QPointer<QWidget> AktWindow;      // the update window
+    QPointer<QWidget> ZboziWindow;    // the goods list
     QPointer<QWidget> ObjZboziWindow; // the order editor
     QPointer<QWidget> InfoPanel;      // the update dates panel
     QWidget *UsersWindow() const;
@@ -113,6 +130,9 @@ private:
     void FormCreate(const QStringList &arguments);
     void FormShow();
     bool FormCloseQuery();
+    // A run of the update window is going: says so (the logout and the close
+    // wait for its end) and returns true.
+    bool RunInProgress();
     void FormClose();
     void CreateCommands();
     void CreateMenus();

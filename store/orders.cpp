@@ -13,7 +13,8 @@ const QString kUnfinished =
     QStringLiteral("select count(*) pocet from objednavka where dokonceno=0 and user_remote_id=:ru_id ");
 const QString kAtSupplier = QStringLiteral(
     "select count(*) pocet from objednavka where dokonceno=0 and el_n>0 and user_remote_id=:ru_id ");
-const QString kToSend = QStringLiteral("select id from objednavka where dokonceno=0");
+const QString kToSend =
+    QStringLiteral("select id from objednavka where dokonceno=0 and user_remote_id=:ru_id");
 
 int countFor(Transaction &tr, const QString &sql, int ruId)
 {
@@ -76,10 +77,11 @@ int countOrdersAtSupplier(Transaction &tr, int ruId)
     return countFor(tr, kAtSupplier, ruId);
 }
 
-QList<int> unfinishedOrderIds(Transaction &tr)
+QList<int> unfinishedOrderIds(Transaction &tr, int ruId)
 {
     fb::TransactionGuard guard(tr.native());
     fb::Statement q(tr.native(), kToSend);
+    q.param("ru_id").setInt(ruId);
     q.execute();
     QList<int> ids;
     while (q.fetch())

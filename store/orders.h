@@ -15,8 +15,9 @@ class Transaction;
 int countUnfinishedOrders(Transaction &tr, int ruId);
 // Unfinished orders of the account that the supplier has numbered (EL_N > 0).
 int countOrdersAtSupplier(Transaction &tr, int ruId);
-// The keys of every unfinished order, in the database's order.
-QList<int> unfinishedOrderIds(Transaction &tr);
+// The keys of the unfinished orders of the remote account, in the database's
+// order: the orders a session logged in as that account may send.
+QList<int> unfinishedOrderIds(Transaction &tr, int ruId);
 
 // Sending and confirming an order (the order's key in each):
 QString orderReadSql(int orderId);              // the order row

@@ -71,6 +71,20 @@ bool TAkce::Delete(int index)
     return true;
 }
 
+bool TAkce::DeleteText(const QString &text)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        if (m_items[i]->Message()->GetTEXT() != text)
+            continue;
+        if (i == 0 && m_headBusy)
+            return false;
+        m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(i));
+        return true;
+    }
+    return false;
+}
+
 void TAkce::Clear()
 {
     std::lock_guard<std::mutex> lock(m_mutex);

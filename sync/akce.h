@@ -51,6 +51,12 @@ public:
     // Frees the request at index and removes it. An index out of range, and
     // the head while the engine works on it, are refused: false.
     bool Delete(int index);
+    // Frees the request whose TEXT is text (captions are unique in the queue)
+    // and removes it, wherever it is now; the head while the engine works on
+    // it is refused. False when refused or not queued. The update window
+    // deletes its rows this way: an index it read may be stale by the time it
+    // deletes, while the engine takes the head away.
+    bool DeleteText(const QString &text);
     // Removes every entry but a head the engine works on.
     void Clear();
 

@@ -3,7 +3,7 @@
 // while a window cannot store its edit, F1 and the help pages, the titles, and
 // the texts of Qt's own buttons.
 #include "accounts/f_users.h"
-#include "shell/aktplaceholder.h"
+#include "shell/f_akt.h"
 #include "shell/application.h"
 #include "shelltest.h"
 #include "widgets/datasetactions.h"

@@ -1,7 +1,7 @@
 // The main window on a real database: start-up, login, logout, the enabling
 // of the commands, the queuing commands and the close query.
 #include "accounts/f_users.h"
-#include "shell/aktplaceholder.h"
+#include "shell/f_akt.h"
 #include "shelltest.h"
 
 #include <QAbstractItemView>
@@ -172,7 +172,7 @@ TEST_P(StartUp, FirstRunWelcomesAndOpensTheAccountsWindow)
     QStringList titles;
     for (QMdiSubWindow *sub : form->MdiArea()->subWindowList(QMdiArea::CreationOrder))
         titles << QString::fromLatin1(sub->widget()->metaObject()->className());
-    EXPECT_EQ(titles, (QStringList{QStringLiteral("TFAktPlaceholder"), QStringLiteral("TFUsers")}));
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("TFAkt"), QStringLiteral("TFUsers")}));
     EXPECT_STREQ(form->MdiArea()->activeSubWindow()->widget()->metaObject()->className(), "TFUsers");
     // The default account of a new database is on the protocol's default port.
     auto *users = qobject_cast<TFUsers *>(form->UsersWindow());
@@ -317,10 +317,10 @@ TEST_P(Session, AccountNeverUpdatedMakesTheUserUpdateMandatory)
                                          "provést povinnou aktualizaci uživatele.")});
     EXPECT_EQ(queuedTexts(), QStringList{QStringLiteral("Akt. uživatele")});
     ASSERT_TRUE(form->AktWindow);
-    auto *akt = qobject_cast<TFAktPlaceholder *>(form->AktWindow.data());
+    auto *akt = form->AktForm();
     ASSERT_NE(akt, nullptr);
-    ASSERT_EQ(akt->ListViewAkce()->topLevelItemCount(), 1);
-    EXPECT_EQ(akt->ListViewAkce()->topLevelItem(0)->text(0), QStringLiteral("Akt. uživatele"));
+    ASSERT_EQ(akt->ListViewAkce->topLevelItemCount(), 1);
+    EXPECT_EQ(akt->ListViewAkce->topLevelItem(0)->text(0), QStringLiteral("Akt. uživatele"));
 
     form->CommandList()->UpdateAll();
     EXPECT_FALSE(form->Command(QStringLiteral("ActionBase"))->isEnabled());
@@ -416,10 +416,10 @@ TEST_P(Queuing, UpdateAllQueuesSevenRequestsInOrder)
     EXPECT_EQ(params(3), QStringList{QStringLiteral("datum=null")});
     EXPECT_EQ(params(5), QStringList{QStringLiteral("datum=null")});
     EXPECT_TRUE(params(1).isEmpty());
-    // The placeholder of the update window lists them.
-    auto *akt = qobject_cast<TFAktPlaceholder *>(form->AktWindow.data());
+    // The update window lists them.
+    auto *akt = form->AktForm();
     ASSERT_NE(akt, nullptr);
-    EXPECT_EQ(akt->ListViewAkce()->topLevelItemCount(), 7);
+    EXPECT_EQ(akt->ListViewAkce->topLevelItemCount(), 7);
     EXPECT_EQ(form->MdiArea()->subWindowList().size(), 2) << "one update window besides the dates panel";
 }
 
@@ -460,7 +460,11 @@ TEST_P(Queuing, SendAllOrdersQueuesSendAndConfirmPerOrder)
     EXPECT_EQ(boxes.texts().last(), QStringLiteral("Nemáte žádné neodeslané objednávky."));
     EXPECT_EQ(form->session().Akce.Count(), 0);
 
-    sql({QStringLiteral("insert into objednavka (id, user_remote_id, dokonceno) values (5, 1, 0)"),
+    // Order 6 belongs to another account: the session logs in as the current
+    // one, so it must not be sent.
+    sql({QStringLiteral("insert into user_remote (id, login, heslo) values (2, 'pobocka', 'x')"),
+         QStringLiteral("insert into objednavka (id, user_remote_id, dokonceno) values (5, 1, 0)"),
+         QStringLiteral("insert into objednavka (id, user_remote_id, dokonceno) values (6, 2, 0)"),
          QStringLiteral("insert into objednavka (id, user_remote_id, dokonceno) values (8, 1, 0)"),
          QStringLiteral("insert into objednavka (id, user_remote_id, dokonceno) values (9, 1, 1)")});
     form->ExecuteCommand(QStringLiteral("ActionSendAllObj"));

@@ -65,9 +65,10 @@ TEST_P(StoreTest, OrderQuestionsCountPerAccount)
     EXPECT_EQ(store::countUnfinishedOrders(own, 1), 2);
     EXPECT_EQ(store::countOrdersAtSupplier(own, 1), 1);
     EXPECT_EQ(store::countUnfinishedOrders(own, 2), 1);
-    QList<int> ids = store::unfinishedOrderIds(own);
+    QList<int> ids = store::unfinishedOrderIds(own, 1);
     std::sort(ids.begin(), ids.end());
-    EXPECT_EQ(ids, (QList<int>{1, 2, 4}));
+    EXPECT_EQ(ids, (QList<int>{1, 2})) << "only the account's own unfinished orders";
+    EXPECT_EQ(store::unfinishedOrderIds(own, 2), QList<int>{4});
 }
 
 TEST_P(StoreTest, UpdateDatesPanelListsTheTopicsAndThePoints)

@@ -49,6 +49,24 @@ TEST(Akce, DeleteFreesByIndexAndIgnoresOutOfRange)
     EXPECT_EQ(q.Kinds(), (QList<int>{7, 24, 20}));
 }
 
+TEST(Akce, DeleteTextFindsTheEntryWhereverItIsNowButNotTheHandledHead)
+{
+    TAkce q;
+    q.Add(16, {}, RmesgText(rmAktRabatu));
+    q.Add(17, {}, RmesgText(rmAktObjPolozek));
+    q.Add(30, {}, RmesgText(rmAktFaktur));
+    ASSERT_NE(q.BeginHead(), nullptr);
+    EXPECT_FALSE(q.DeleteText(RmesgText(rmAktRabatu))) << "the engine works on it";
+    q.EndHead(true);
+    // What was the third row is the second now: found by its caption.
+    EXPECT_TRUE(q.DeleteText(RmesgText(rmAktFaktur)));
+    EXPECT_EQ(q.Kinds(), QList<int>{17});
+    EXPECT_FALSE(q.DeleteText(RmesgText(rmAktFaktur)));
+    // Between the engine's steps the head is an ordinary entry.
+    EXPECT_TRUE(q.DeleteText(RmesgText(rmAktObjPolozek)));
+    EXPECT_EQ(q.Count(), 0);
+}
+
 TEST(Akce, KindTableCaptionsAndIcons)
 {
     struct Row {
