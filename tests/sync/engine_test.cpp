@@ -18,44 +18,9 @@ namespace
 
 const QString kStamp = QStringLiteral("01.12.2026 06:00:00");
 
-// The tables the handlers write and how many rows each holds, with the goods'
-// stock and marks and the update dates: equal before and after a run that
-// wrote nothing.
-QStringList fingerprint(const std::function<QString(const QString &)> &text)
-{
-    static const char *const queries[] = {
-        "select count(*) from ZBOZI",
-        "select coalesce(sum(VOLNO), 0) || '/' || coalesce(sum(ZMENENO), 0) from ZBOZI",
-        "select count(*) from VYROBCE",
-        "select count(*) from CIS_CENIK",
-        "select count(*) from E_KAT_STROM",
-        "select count(*) from E_ZBOZI_KATEGORIE",
-        "select count(*) from ZBOZI_NAHR",
-        "select count(*) from CENIK",
-        "select count(*) from STAT_OBRAT",
-        "select count(*) from STAT_SORT_ZBO",
-        "select count(*) from FAKTURA",
-        "select count(*) from R_RABAT",
-        "select count(*) from RABATY",
-        "select count(*) from EVID_POL",
-        "select count(*) from OBJ_ZBO_REPLY",
-        "select count(*) from AKTUALIZACE where DATUM_LOCAL is not null or DATUM_REMOTE is not null",
-        "select coalesce(NAZEV, '-') || '/' || FIRST_AKT from USER_REMOTE where ID=1",
-        "select coalesce(EL_N, 0) || '/' || DOKONCENO from OBJEDNAVKA where ID=5",
-    };
-    QStringList out;
-    for (const char *q : queries)
-        out << QLatin1String(q) + QStringLiteral(" = ") + text(QLatin1String(q));
-    return out;
-}
-
 class Engine : public EngineTest
 {
 protected:
-    QStringList fingerprint()
-    {
-        return enginetest::fingerprint([this](const QString &q) { return text(q); });
-    }
     void addOrder(int id, int elN)
     {
         exec({QStringLiteral(
@@ -255,6 +220,117 @@ TEST_P(Engine, ACatalogueErrorIsReportedAndTheRunGoesOn)
         EXPECT_EQ(count(QLatin1String(sql)), 0) << sql;
     EXPECT_EQ(rec.refreshes, 0);
     EXPECT_GT(count(QStringLiteral("select count(*) from R_RABAT")), 0) << "the next action ran";
+}
+
+TEST_P(Engine, AnIncrementalCatalogueAppliesItsStepsInOrder)
+{
+    queue({akSortiment});
+    ASSERT_TRUE(run().ok());
+    ASSERT_GT(count(QStringLiteral("select count(*) from ZBOZI where VOLNO<>0")), 0);
+
+    // A card with a photo but IS_FOTO 0; a new card both inserted and deleted;
+    // a new tree node and an assignment to it; no manufacturers, no stock.
+    int withPhoto = 0;
+    sim->SetHandler({akSortiment, SimTakes::MessageOnly, [&withPhoto](const SimRequest &request) {
+                         std::lock_guard<std::recursive_mutex> lock(request.context.Mutex());
+                         const XmlDocumentPtr full =
+                             SimCatalogueDocument(SimWorldData(request.context), std::nullopt, std::nullopt);
+                         const auto cat = BindRoot<TXMLAktualizace>(full);
+                         XmlDocumentPtr doc = NewXmlDocument();
+                         pugi::xml_node root = doc->Dom().append_child("Aktualizace");
+                         root.append_attribute("Datum") = "02.12.2026 07:00:00";
+                         pugi::xml_node strom = root.append_child("Ciselniky").append_child("E_KAT_STROM");
+                         pugi::xml_node node = strom.append_copy(
+                             cat.GetCiselniky().GetE_KAT_STROM().GetIE_KAT_STROM().Item(0).Node());
+                         node.attribute("ID") = 9001;
+                         pugi::xml_node zbozi = root.append_child("Zbozi");
+                         pugi::xml_node karty = zbozi.append_child("Karty");
+                         for (const TXMLIKarta &k : cat.GetZbozi().GetKarty().GetIKarta()) {
+                             if (k.GetIS_FOTO() != 1)
+                                 continue;
+                             withPhoto = k.GetKOD_ZBO();
+                             karty.append_copy(k.Node()).child("IS_FOTO").text().set("0");
+                             karty.append_copy(k.Node()).attribute("KOD_ZBO") = 9999999;
+                             break;
+                         }
+                         karty.append_child("DKarta").append_attribute("KOD_ZBO") = 9999999;
+                         pugi::xml_node a = zbozi.append_child("Kategorie").append_child("IKategorie");
+                         a.append_attribute("ID") = "x9001";
+                         SetXmlText(a.append_child("KOD_ZBO"), QString::number(withPhoto));
+                         SetXmlText(a.append_child("ID_KAT_STROM"), QStringLiteral("9001"));
+                         return SimReply::Data(QStringLiteral("OK"), doc);
+                     }});
+    queue({akSortiment});
+    const SyncRunResult r = run();
+    ASSERT_TRUE(r.ok()) << r.detail.toStdString();
+    EXPECT_TRUE(rec.errors.isEmpty()) << rec.errors.join(QLatin1Char('|')).toStdString();
+    ASSERT_NE(withPhoto, 0);
+    const struct {
+        QString sql;
+        QString expected;
+    } checks[] = {
+        {QStringLiteral("select count(*) from ZBOZI where ZMENENO=1"), QStringLiteral("1")},
+        {QStringLiteral("select KOD_ZBO from ZBOZI where ZMENENO=1"), QString::number(withPhoto)},
+        {QStringLiteral("select count(*) from ZBOZI where KOD_ZBO=%1 and FOTO is null").arg(withPhoto),
+         QStringLiteral("1")},
+        {QStringLiteral("select count(*) from ZBOZI where KOD_ZBO=9999999"), QStringLiteral("0")},
+        {QStringLiteral("select count(*) from ZBOZI where VOLNO<>0 or ZMENENO_VOLNO<>0"),
+         QStringLiteral("0")},
+        {QStringLiteral("select ID_ZBOZI from E_ZBOZI_KATEGORIE where ID='x9001' and ID_KAT_STROM=9001"),
+         QString::number(withPhoto)},
+        {QStringLiteral("select count(*) from AKTUALIZACE where DATUM_REMOTE='02.12.2026 07:00:00' and "
+                        "ID_CIS_AKT in (1,7)"),
+         QString::number(2 * count(QStringLiteral("select count(*) from USER_REMOTE")))},
+    };
+    for (const auto &c : checks)
+        EXPECT_EQ(text(c.sql), c.expected) << c.sql.toStdString();
+}
+
+TEST_P(Engine, RefusalsAndTheDateSetting)
+{
+    const QString why = QStringLiteral("Požadavek zamítnut.");
+    const struct {
+        int kind;
+        QString error;
+        LogColor logged;
+    } cases[] = {
+        // The price list keeps the server's reason out of the error, in the log in white.
+        {akCenik, QStringLiteral("Došlo k chybě!"), LogColor::White},
+        {akStatistiky, QStringLiteral("Došlo k chybě!\r") + why, LogColor::Orange},
+        {akVerze, QStringLiteral("Došlo k chybě!\r") + why, LogColor::Orange},
+        {akSetDate2, QStringLiteral("Došlo k chybě!\r") + why, LogColor::Orange},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        SimFaults f;
+        f.refuseRequest.insert(c.kind, {5, why});
+        sim->SetFaults(f);
+        akce.Clear();
+        queue({c.kind});
+        const SyncRunResult r = run();
+        EXPECT_EQ(r.outcome, SyncRunResult::Outcome::ActionFailed);
+        EXPECT_EQ(r.error, c.error);
+        EXPECT_TRUE(rec.lines(c.logged).contains(why));
+        EXPECT_EQ(akce.Kinds(), QList<int>{c.kind});
+    }
+
+    // The date-setting kinds send the message as queued and write nothing; a
+    // kind without a handler is removed without an exchange.
+    sim->SetFaults({});
+    akce.Clear();
+    akce.Add(99, {}, QStringLiteral("Neznámá akce"));
+    akce.Add(akSetDate1, {QStringLiteral("datum=01.12.2026")}, QStringLiteral("Datum 1"));
+    const QStringList before = fingerprint();
+    const SyncRunResult r = run();
+    ASSERT_TRUE(r.ok()) << r.detail.toStdString();
+    EXPECT_EQ(r.actionsDone, 2);
+    EXPECT_EQ(akce.Count(), 0);
+    EXPECT_TRUE(rec.labels.contains(QStringLiteral("Nastavení data aktualizace...")));
+    // After the login: the system operations, the date, the logout.
+    EXPECT_EQ(requests().mid(1),
+              (QStringList{QStringLiteral("101 RemoteSQL"), QStringLiteral("11 Datum 1 [datum=01.12.2026]"),
+                           QStringLiteral("-1 Exit")}));
+    EXPECT_EQ(fingerprint(), before);
 }
 
 TEST_P(Engine, TheUserDataUpdateMovesTheAccountState)

@@ -187,6 +187,37 @@ protected:
         return out;
     }
 
+    // The tables the handlers write and how many rows each holds, the goods'
+    // stock and marks, the update dates, the account and order 5: equal before
+    // and after a run that wrote nothing.
+    QStringList fingerprint()
+    {
+        static const char *const queries[] = {
+            "select count(*) from ZBOZI",
+            "select coalesce(sum(VOLNO), 0) || '/' || coalesce(sum(ZMENENO), 0) from ZBOZI",
+            "select count(*) from VYROBCE",
+            "select count(*) from CIS_CENIK",
+            "select count(*) from E_KAT_STROM",
+            "select count(*) from E_ZBOZI_KATEGORIE",
+            "select count(*) from ZBOZI_NAHR",
+            "select count(*) from CENIK",
+            "select count(*) from STAT_OBRAT",
+            "select count(*) from STAT_SORT_ZBO",
+            "select count(*) from FAKTURA",
+            "select count(*) from R_RABAT",
+            "select count(*) from RABATY",
+            "select count(*) from EVID_POL",
+            "select count(*) from OBJ_ZBO_REPLY",
+            "select count(*) from AKTUALIZACE where DATUM_LOCAL is not null or DATUM_REMOTE is not null",
+            "select coalesce(NAZEV, '-') || '/' || FIRST_AKT from USER_REMOTE where ID=1",
+            "select coalesce(EL_N, 0) || '/' || DOKONCENO from OBJEDNAVKA where ID=5",
+        };
+        QStringList out;
+        for (const char *q : queries)
+            out << QLatin1String(q) + QStringLiteral(" = ") + text(QLatin1String(q));
+        return out;
+    }
+
     QString text(const QString &sql)
     {
         const QVariant v = scalar(sql);

@@ -47,29 +47,6 @@ protected:
         startSim(c);
     }
 
-    QStringList fingerprint()
-    {
-        QStringList out;
-        for (const char *q : {
-                 "select count(*) from ZBOZI",
-                 "select count(*) from VYROBCE",
-                 "select count(*) from CIS_CENIK",
-                 "select count(*) from E_KAT_STROM",
-                 "select count(*) from CENIK",
-                 "select count(*) from STAT_OBRAT",
-                 "select count(*) from FAKTURA",
-                 "select count(*) from R_RABAT",
-                 "select count(*) from RABATY",
-                 "select count(*) from EVID_POL",
-                 "select count(*) from OBJ_ZBO_REPLY",
-                 "select count(*) from AKTUALIZACE where DATUM_LOCAL is not null or DATUM_REMOTE is not null",
-                 "select coalesce(NAZEV, '-') || '/' || FIRST_AKT from USER_REMOTE where ID=1",
-                 "select coalesce(EL_N, 0) || '/' || DOKONCENO from OBJEDNAVKA where ID=5",
-             })
-            out << QLatin1String(q) + QStringLiteral(" = ") + text(QLatin1String(q));
-        return out;
-    }
-
     QStringList appDataFiles() const
     {
         return QDir(appData + QStringLiteral("/ORBELINQORV")).entryList(QDir::Files | QDir::Hidden);
