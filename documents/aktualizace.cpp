@@ -10,6 +10,7 @@ std::optional<QByteArray> CardPhoto(const TXMLIKarta &card)
 DecodedCardPhoto DecodedCardPhoto::Decode(const TXMLIKarta &card)
 {
     DecodedCardPhoto out;
+    out.set_ = true;
     try {
         out.photo_ = CardPhoto(card);
     } catch (...) {

@@ -52,7 +52,8 @@ ORBELIN_XML_TYPE(TXMLCiselnikyTyp, "Ciselniky", TXMLCiselnikyTyp_FIELDS)
     A(Int, ID)                                                                                               \
     E(Text, NAZEV)                                                                                           \
     E(Text, ULICE)                                                                                           \
-    E(Text, MESTO) E(Text, PSC) E(Text, TEL1) E(Text, EMAIL) E(SmallInt, OP) E(Int, VIP_IN) E(Int, VIP_OUT)  \
+    E(Text, MESTO)                                                                                           \
+    E(Text, PSC) E(Text, TEL1) E(Text, EMAIL) E(SmallInt, OP) E(Int, VIP_IN) E(Int, VIP_OUT)                 \
         E(Int, VIP_CHANGE)
 ORBELIN_XML_TYPE(TXMLUserInfoTyp, "UserInfo", TXMLUserInfoTyp_FIELDS)
 
@@ -67,8 +68,9 @@ ORBELIN_XML_CHANGES(TXMLVyrobciTyp, "Vyrobci", TXMLIVyrobce, IVyrobce, TXMLDVyro
     A(Int, KOD_ZBO)                                                                                          \
     E(Text, NAZEV)                                                                                           \
     E(Int, VOLNO)                                                                                            \
-    E(Decimal, CENA) E(Word, AKTIV) E(Int, KOD_VYR) E(Text, KOD_CEN) E(Int, KOD_DRU) E(Text, KOD_CSK)        \
-        E(Int, DPH) E(Word, VOLNE) E(Int, BALENI1) E(Text, KOD_OBJTYP) E(Text, KOD_PRI) E(Text, NAZEV_DOPL)  \
+    E(Decimal, CENA)                                                                                         \
+    E(Word, AKTIV) E(Int, KOD_VYR) E(Text, KOD_CEN) E(Int, KOD_DRU) E(Text, KOD_CSK) E(Int, DPH)             \
+        E(Word, VOLNE) E(Int, BALENI1) E(Text, KOD_OBJTYP) E(Text, KOD_PRI) E(Text, NAZEV_DOPL)              \
             E(Text, LOGICKEH) E(Text, INFO) E(Int, KOD_ZBO_POKR) E(Base64, FOTO) E(Word, IS_FOTO)
 ORBELIN_XML_TYPE(TXMLIKarta, "IKarta", TXMLIKarta_FIELDS)
 ORBELIN_XML_KEY_TYPE(TXMLDKarta, "DKarta", Int, KOD_ZBO)
@@ -128,8 +130,9 @@ ORBELIN_XML_COLLECTION(TXMLSortimenty_cen, "Sortimenty_cen", TXMLSortimenty_cen_
     A(Int, KOD_ICZ)                                                                                          \
     A(Text, DATUM)                                                                                           \
     C(TXMLObraty, Obraty)                                                                                    \
-    C(TXMLSortimenty, Sortimenty) C(TXMLSortimenty_zbo, Sortimenty_zbo)                                      \
-        C(TXMLSortimenty_vyr, Sortimenty_vyr) C(TXMLSortimenty_cen, Sortimenty_cen)
+    C(TXMLSortimenty, Sortimenty)                                                                            \
+    C(TXMLSortimenty_zbo, Sortimenty_zbo) C(TXMLSortimenty_vyr, Sortimenty_vyr)                              \
+        C(TXMLSortimenty_cen, Sortimenty_cen)
 ORBELIN_XML_TYPE(TXMLStatistikyTyp, "Statistiky", TXMLStatistikyTyp_FIELDS)
 
 // Purchase prices; the same shape as the price list document.
@@ -143,8 +146,8 @@ ORBELIN_XML_COLLECTION(TXMLCenikTyp, "Cenik", TXMLCenikTyp_FIELDS, TXMLCeny, Cen
     A(Int, ID_FAKTURA)                                                                                       \
     E(Text, DOKLAD)                                                                                          \
     E(Date, DATUM_F)                                                                                         \
-    E(Date, DATUM_SPL) E(OptionalDate, DATUM_ZAPL) E(Decimal, SUMA_DPH) E(Decimal, SUMA_UHR)                 \
-        E(SmallInt, DOBROPIS)
+    E(Date, DATUM_SPL)                                                                                       \
+    E(OptionalDate, DATUM_ZAPL) E(Decimal, SUMA_DPH) E(Decimal, SUMA_UHR) E(SmallInt, DOBROPIS)
 #define TXMLFakturyTyp_FIELDS(A, E, C, L) A(Text, DATUM) L(TXMLIFaktura, IFaktura) L(TXMLDFaktura, DFaktura)
 ORBELIN_XML_TYPE(TXMLIFaktura, "IFaktura", TXMLIFaktura_FIELDS)
 ORBELIN_XML_KEY_TYPE(TXMLDFaktura, "DFaktura", Int, ID_FAKTURA)
@@ -192,7 +195,8 @@ ORBELIN_XML_TYPE(TXMLRabatsTyp, "Rabats", TXMLRabatsTyp_FIELDS)
     E(Text, DOKLAD)                                                                                          \
     E(Decimal, CENA)                                                                                         \
     E(Decimal, ZAKL1)                                                                                        \
-    E(Decimal, DPH1) E(Decimal, DPH2) E(Decimal, ZAKL0) E(Text, DATUMSPL) E(Text, DATUM) E(Text, DATUM_UHR)  \
+    E(Decimal, DPH1)                                                                                         \
+    E(Decimal, DPH2) E(Decimal, ZAKL0) E(Text, DATUMSPL) E(Text, DATUM) E(Text, DATUM_UHR)                   \
         E(Decimal, UHRAZENO) E(Decimal, ZAKL2) E(Decimal, CENA_DPH) L(TXMLPOLOZKY, POLOZKY)
 #define TXMLFakturaInfoTyp_FIELDS(A, E, C, L) A(Int, ID_OBJ) A(Int, STAV) L(TXMLFAKTURA, FAKTURA)
 ORBELIN_XML_TYPE(TXMLPOLOZKY, "POLOZKY", TXMLPOLOZKY_FIELDS)
@@ -219,10 +223,11 @@ ORBELIN_XML_TYPE(TXMLAtributyZboziTyp, "AtributyZbozi", TXMLAtributyZboziTyp_FIE
     A(Text, Datum)                                                                                           \
     C(TXMLUserInfoTyp, UserInfo)                                                                             \
     C(TXMLCiselnikyTyp, Ciselniky)                                                                           \
-    C(TXMLVyrobciTyp, Vyrobci) C(TXMLZboziTyp, Zbozi) C(TXMLStatistikyTyp, Statistiky)                       \
-        C(TXMLCenikTyp, Cenik) C(TXMLFakturyTyp, Faktury) C(TXMLRabatyTyp, Rabaty)                           \
-            C(TXMLExtStavyTyp, ExtStavy) C(TXMLClientPrgTyp, ClientPrg) C(TXMLRabatsTyp, Rabats)             \
-                C(TXMLFakturaInfoTyp, FakturaInfo) C(TXMLAtributyZboziTyp, AtributyZbozi)
+    C(TXMLVyrobciTyp, Vyrobci)                                                                               \
+    C(TXMLZboziTyp, Zbozi) C(TXMLStatistikyTyp, Statistiky) C(TXMLCenikTyp, Cenik)                           \
+        C(TXMLFakturyTyp, Faktury) C(TXMLRabatyTyp, Rabaty) C(TXMLExtStavyTyp, ExtStavy)                     \
+            C(TXMLClientPrgTyp, ClientPrg) C(TXMLRabatsTyp, Rabats) C(TXMLFakturaInfoTyp, FakturaInfo)       \
+                C(TXMLAtributyZboziTyp, AtributyZbozi)
 ORBELIN_XML_TYPE(TXMLAktualizace, "Aktualizace", TXMLAktualizace_FIELDS)
 
 // The picture of a goods card as the catalogue reader stores it: the decoded
@@ -238,9 +243,12 @@ public:
     DecodedCardPhoto() = default;
     static DecodedCardPhoto Decode(const TXMLIKarta &card);
     std::optional<QByteArray> Get() const;
+    // Made by Decode (a default one stands for "not decoded ahead").
+    bool IsSet() const { return set_; }
     qint64 Bytes() const { return photo_ ? photo_->size() : 0; }
 
 private:
     std::optional<QByteArray> photo_;
     std::exception_ptr error_;
+    bool set_ = false;
 };
