@@ -81,6 +81,22 @@ bool accountFirstAktDone(Transaction &tr, int ruId)
     return done;
 }
 
+RemoteAccountLogin readRemoteAccountLogin(Transaction &tr, int ruId)
+{
+    fb::TransactionGuard guard(tr.native());
+    fb::StoredProc sp(tr.native(), QStringLiteral("USER_REMOTE_S_LH"));
+    sp.param("ID").setInt(ruId);
+    sp.execute();
+    RemoteAccountLogin out;
+    out.found = !(sp.field("LOGIN").isNull() && sp.field("REMOTE_SERVER").isNull());
+    out.login = sp.field("LOGIN").toString();
+    out.heslo = sp.field("HESLO").toString();
+    out.server = sp.field("REMOTE_SERVER").toString();
+    out.port = sp.field("REMOTE_PORT").isNull() ? 0 : sp.field("REMOTE_PORT").toInt();
+    guard.commit();
+    return out;
+}
+
 QString localUserLookupSql()
 {
     return kLocalUserLookup;

@@ -47,6 +47,17 @@ DefaultAccount readDefaultAccount(Transaction &tr);
 // FIRST_AKT of the remote account: true once the user data have been fetched.
 bool accountFirstAktDone(Transaction &tr, int ruId);
 
+// The connection data of a remote account (USER_REMOTE_S_LH), read in tr and
+// committed: found is false when no account has the id.
+struct RemoteAccountLogin {
+    bool found = false;
+    QString login;
+    QString heslo; // the stored password; only its digest leaves the program
+    QString server;
+    int port = 0; // 0 when not set
+};
+RemoteAccountLogin readRemoteAccountLogin(Transaction &tr, int ruId);
+
 // The lookup list of local users (key "kdo", text "popis").
 QString localUserLookupSql();
 

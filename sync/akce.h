@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 // The parameters of a message as "NAME=VALUE" lines, in document order.
@@ -24,6 +25,11 @@ QString MessageParam(TIMessage &message, const QString &name, bool *found = null
 // The queue: one for the whole program; it owns the request messages in it and
 // frees each one when it is removed. A request's ID is its kind, its TEXT the
 // caption the update window shows.
+//
+// Every operation locks the queue, so the window's thread may add and delete
+// while the update engine runs on another thread. The engine marks the head of
+// the queue while its handler works on it (BeginHead): until EndHead, that
+// message stays alive and Delete(0) refuses to remove it.
 class TAkce
 {
 public:
@@ -37,15 +43,31 @@ public:
     // A new request message: kind, "name=value" parameter lines and caption.
     bool Add(int id, const QStringList &params, const QString &text);
 
-    int Count() const { return static_cast<int>(m_items.size()); }
+    int Count() const;
+    // The message at index; nullptr out of range. The pointer stays valid until
+    // the entry is removed: from another thread than the one that removes
+    // entries, prefer Kinds() and Captions().
     TIMessage *Items(int index) const;
-    // Frees the request at index and removes it; an index out of range is ignored.
-    void Delete(int index);
+    // Frees the request at index and removes it. An index out of range, and
+    // the head while the engine works on it, are refused: false.
+    bool Delete(int index);
+    // Removes every entry but a head the engine works on.
     void Clear();
 
-    // The kinds in queue order (for tests and the command-line tool).
+    // The kinds and the captions in queue order (copies, for other threads).
     QList<int> Kinds() const;
+    QStringList Captions() const;
+
+    // The engine: marks the head as being handled and returns it (nullptr when
+    // the queue is empty). EndHead unmarks it and, when remove is set, frees it
+    // and takes it out of the queue.
+    TIMessage *BeginHead();
+    void EndHead(bool remove);
+    // True while the engine handles the head.
+    bool HeadBusy() const;
 
 private:
+    mutable std::mutex m_mutex;
     std::vector<std::unique_ptr<TIMessage>> m_items;
+    bool m_headBusy = false;
 };

@@ -48,6 +48,22 @@ public:
 
     // "Došlo k chybě!\r" followed by the message's TEXT, as a ServerRefusal.
     [[noreturn]] void RaiseRefused(const IXMLMessagePtr &message);
+    // Step 4 of the shared frame: RequestData, a reply ID other than 0 raised
+    // as above; the reply with its document otherwise.
+    TRetStdXMLRec Request(TIMessage &request);
+    // The document of a reply whose ID was 0: a message in its place (ID 0
+    // too) leaves none, which is an error here.
+    static XmlDocumentPtr Document(const TRetStdXMLRec &reply);
+
+    // Gauge1, Gauge2 and LabelPocet back to 0 ("0/0").
+    void ResetProgress();
+    // DeleteAllActions: every queued action goes, the one being handled too,
+    // one by one from the head (the listener hears each removal).
+    void DeleteAllActions();
+    // Step 7 of the shared frame: the dates panel refreshes.
+    void DatesChanged();
+    // Writes one line to the log.
+    void Log(const QString &text, LogColor color, bool bold = false);
 
 private:
     int m_position = 0;

@@ -47,6 +47,9 @@ public:
     virtual void RefreshCatalogueWindows() {}
     // The account-update state moved (the user-data update).
     virtual void FirstRunStateChanged(FirstRunState state) { Q_UNUSED(state) }
+    // A newer program was saved and its signature checks out: open it with the
+    // system's "open" action (the engine has no GUI library to do it itself).
+    virtual void OpenFile(const QString &path) { Q_UNUSED(path) }
 };
 
 // The order editor as the order handlers see it. The editor implements it;

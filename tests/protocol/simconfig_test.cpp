@@ -12,7 +12,8 @@ TEST(SimConfig, FaultSwitchesFromTheCommandLine)
     for (const char *entry :
          {"refuse-login=Účet: zablokován", "refuse=10:351:Ne: nyní", "close-on-request=50",
           "close-mid-frame=7", "message-instead-of-data=12:1:Nic", "huge-frame=30", "stored-entries",
-          "data-entry-name=DATA.XML", "message-entry-name=MESSAGE.XML"})
+          "data-entry-name=DATA.XML", "message-entry-name=MESSAGE.XML", "cut-frame=10:start",
+          "cut-frame=20:end", "corrupt-archive=16"})
         EXPECT_EQ(ApplySimFault(f, QString::fromUtf8(entry)), QString()) << entry;
     EXPECT_EQ(f.refuseLogin, QStringLiteral("Účet: zablokován"));
     EXPECT_EQ(f.refuseRequest.value(10).id, 351);
@@ -24,9 +25,13 @@ TEST(SimConfig, FaultSwitchesFromTheCommandLine)
     EXPECT_TRUE(f.storedEntries);
     EXPECT_EQ(f.dataEntryName, QStringLiteral("DATA.XML"));
     EXPECT_EQ(f.messageEntryName, QStringLiteral("MESSAGE.XML"));
+    EXPECT_EQ(f.cutFrame.value(10), SimCutAt::Start);
+    EXPECT_EQ(f.cutFrame.value(20), SimCutAt::End);
+    EXPECT_TRUE(f.corruptArchive.contains(16));
 
     for (const char *bad : {"refuse=10", "refuse=x:1:t", "close-on-request=", "huge-frame=abc",
-                            "stored-entries=1", "no-such-switch", "data-entry-name="})
+                            "stored-entries=1", "no-such-switch", "data-entry-name=", "cut-frame=10",
+                            "cut-frame=10:later", "cut-frame=x:start", "corrupt-archive=x"})
         EXPECT_FALSE(ApplySimFault(f, QString::fromUtf8(bad)).isEmpty()) << bad;
 }
 
@@ -39,7 +44,8 @@ TEST(SimConfig, JsonFile)
         "accounts": [{"id": 7, "login": "jan", "password": "Heslo", "user": "Jan Novák",
                       "loginReply": [{"name": "USER", "value": "J"}]}],
         "scripts": [{"id": 3, "info": "Oprava", "sql": "UPDATE X SET A = 1;"}],
-        "faults": {"refuse": [{"id": 10, "text": "Ne"}], "closeOnRequest": [50], "storedEntries": true},
+        "faults": {"refuse": [{"id": 10, "text": "Ne"}], "closeOnRequest": [50], "storedEntries": true,
+                   "cutFrame": [{"id": 7, "at": "middle"}, {"id": 24, "at": "end"}], "corruptArchive": [30]},
         "data": {"goods": 5}})");
     file.close();
     const SimConfig c = LoadSimConfig(path);
@@ -55,6 +61,9 @@ TEST(SimConfig, JsonFile)
     EXPECT_EQ(c.faults.refuseRequest.value(10).id, 1); // a refusal without a code is 1
     EXPECT_TRUE(c.faults.closeOnRequest.contains(50));
     EXPECT_TRUE(c.faults.storedEntries);
+    EXPECT_EQ(c.faults.cutFrame.value(7), SimCutAt::Middle);
+    EXPECT_EQ(c.faults.cutFrame.value(24), SimCutAt::End);
+    EXPECT_TRUE(c.faults.corruptArchive.contains(30));
     EXPECT_EQ(c.json.value(QLatin1String("data")).toObject().value(QLatin1String("goods")).toInt(), 5);
 
     QFile broken(testsupport::ScratchFile(QStringLiteral("broken.json")));

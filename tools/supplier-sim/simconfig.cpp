@@ -42,6 +42,20 @@ bool parseCanned(const QString &value, int *id, SimCannedMessage *msg)
     msg->text = parts.mid(2).join(QLatin1Char(':'));
     return true;
 }
+
+bool parseCutAt(const QString &value, SimCutAt *at)
+{
+    const QString v = value.trimmed();
+    if (v == QLatin1String("start"))
+        *at = SimCutAt::Start;
+    else if (v == QLatin1String("middle"))
+        *at = SimCutAt::Middle;
+    else if (v == QLatin1String("end"))
+        *at = SimCutAt::End;
+    else
+        return false;
+    return true;
+}
 } // namespace
 
 void ApplySimConfigJson(SimConfig &config, const QJsonObject &json)
@@ -88,6 +102,14 @@ void ApplySimConfigJson(SimConfig &config, const QJsonObject &json)
     faults.closeOnRequest.unite(idSet(f.value(QLatin1String("closeOnRequest"))));
     faults.closeMidFrame.unite(idSet(f.value(QLatin1String("closeMidFrame"))));
     faults.hugeFrame.unite(idSet(f.value(QLatin1String("hugeFrame"))));
+    for (const QJsonValue &v : f.value(QLatin1String("cutFrame")).toArray()) {
+        const QJsonObject o = v.toObject();
+        SimCutAt at = SimCutAt::Middle;
+        if (!parseCutAt(o.value(QLatin1String("at")).toString(QStringLiteral("middle")), &at))
+            throw std::runtime_error("faults.cutFrame: \"at\" is start, middle or end");
+        faults.cutFrame.insert(o.value(QLatin1String("id")).toInt(), at);
+    }
+    faults.corruptArchive.unite(idSet(f.value(QLatin1String("corruptArchive"))));
     faults.messageInsteadOfData.insert(cannedMap(f.value(QLatin1String("messageInsteadOfData")), 1));
     if (f.contains(QLatin1String("storedEntries")))
         faults.storedEntries = f.value(QLatin1String("storedEntries")).toBool();
@@ -122,6 +144,7 @@ QString ApplySimFault(SimFaults &faults, const QString &entry)
     const QString value = eq < 0 ? QString() : entry.mid(eq + 1);
     int id = 0;
     SimCannedMessage msg;
+    SimCutAt cut = SimCutAt::Middle;
     if (key == QLatin1String("refuse-login")) {
         faults.refuseLogin = value;
     } else if (key == QLatin1String("refuse") && parseCanned(value, &id, &msg)) {
@@ -132,6 +155,12 @@ QString ApplySimFault(SimFaults &faults, const QString &entry)
         faults.closeOnRequest.insert(id);
     } else if (key == QLatin1String("close-mid-frame") && parseInt(value, &id)) {
         faults.closeMidFrame.insert(id);
+    } else if (key == QLatin1String("cut-frame") && value.count(QLatin1Char(':')) == 1 &&
+               parseInt(value.section(QLatin1Char(':'), 0, 0), &id) &&
+               parseCutAt(value.section(QLatin1Char(':'), 1), &cut)) {
+        faults.cutFrame.insert(id, cut);
+    } else if (key == QLatin1String("corrupt-archive") && parseInt(value, &id)) {
+        faults.corruptArchive.insert(id);
     } else if (key == QLatin1String("huge-frame") && parseInt(value, &id)) {
         faults.hugeFrame.insert(id);
     } else if (key == QLatin1String("stored-entries") && eq < 0) {

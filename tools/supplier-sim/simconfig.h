@@ -38,6 +38,10 @@ struct SimCannedMessage {
     QString text;
 };
 
+// Where a cut frame ends: before its first byte, halfway through its archive,
+// or a few bytes before its end.
+enum class SimCutAt { Start, Middle, End };
+
 // Fault switches for tests. Request IDs name the request kind they apply to.
 struct SimFaults {
     std::optional<QString> refuseLogin;        // the login is refused with this text
@@ -45,10 +49,12 @@ struct SimFaults {
     QSet<int> closeOnRequest;                  // the connection is closed right after the request message
     QSet<int> closeMidFrame;                   // the data frame (else the reply) stops halfway, then close
     QMap<int, SimCannedMessage> messageInsteadOfData; // a message frame comes where the data document should
-    QSet<int> hugeFrame;        // the data frame (else the reply) announces 0xFFFFFFF0 bytes
-    bool storedEntries = false; // archives store their entry instead of deflating it
-    QString dataEntryName;      // entry name of every data document, when set
-    QString messageEntryName;   // entry name of every message frame, when set
+    QSet<int> hugeFrame;          // the data frame (else the reply) announces 0xFFFFFFF0 bytes
+    QMap<int, SimCutAt> cutFrame; // the data frame (else the reply) is cut there, then the connection closes
+    QSet<int> corruptArchive;     // a byte of the data frame's compressed entry is changed
+    bool storedEntries = false;   // archives store their entry instead of deflating it
+    QString dataEntryName;        // entry name of every data document, when set
+    QString messageEntryName;     // entry name of every message frame, when set
 };
 
 struct SimConfig {
@@ -71,6 +77,7 @@ struct SimConfig {
 //    "scripts": [{"id": 1, "info": "...", "sql": "..."}],
 //    "faults": {"refuseLogin": "text", "refuse": [{"id": 10, "code": 1, "text": "..."}],
 //               "closeOnRequest": [50], "closeMidFrame": [10], "hugeFrame": [10],
+//               "cutFrame": [{"id": 10, "at": "start|middle|end"}], "corruptArchive": [10],
 //               "messageInsteadOfData": [{"id": 10, "code": 0, "text": "..."}],
 //               "storedEntries": true, "dataEntryName": "...", "messageEntryName": "..."},
 //    ... sections of the data kinds ...}
@@ -80,6 +87,7 @@ void ApplySimConfigJson(SimConfig &config, const QJsonObject &json);
 
 // One --fault switch of the command line:
 //   refuse-login=TEXT  refuse=ID:CODE:TEXT  close-on-request=ID  close-mid-frame=ID
+//   cut-frame=ID:start|middle|end  corrupt-archive=ID
 //   message-instead-of-data=ID:CODE:TEXT  huge-frame=ID  stored-entries
 //   data-entry-name=NAME  message-entry-name=NAME
 // Returns an error text, empty when the switch was applied.

@@ -64,6 +64,22 @@ QString describeDocument(const QString &entry, const XmlDocumentPtr &doc)
     return entry + QLatin1String(" <") + QString::fromUtf8(doc->Root().name()) + QLatin1Char('>');
 }
 
+// The archive with one byte of its first entry's compressed data changed, so
+// that inflating it or checking its CRC fails.
+QByteArray CorruptArchive(QByteArray archive)
+{
+    if (archive.size() < 30)
+        return archive;
+    const auto le16 = [&archive](int at) {
+        return int(quint8(archive[at])) | int(quint8(archive[at + 1])) << 8;
+    };
+    const qsizetype data = 30 + le16(26) + le16(28);
+    const qsizetype size = qsizetype(quint32(le16(18)) | quint32(le16(20)) << 16);
+    const qsizetype at = qMin(data + qMax<qsizetype>(size / 2, 1), archive.size() - 1);
+    archive[at] = char(archive[at] ^ 0x5A);
+    return archive;
+}
+
 // Ends the session from within (the fault switches and refusals that close).
 struct SessionClosed {
 };
@@ -205,7 +221,10 @@ private:
             return;
         }
         if (!hasData && faults_.closeMidFrame.contains(id))
-            halfFrame(messageDocument(reply.id, reply.text, reply.params), messageEntry());
+            cutFrame(messageDocument(reply.id, reply.text, reply.params), messageEntry(), SimCutAt::Middle);
+        if (!hasData && faults_.cutFrame.contains(id))
+            cutFrame(messageDocument(reply.id, reply.text, reply.params), messageEntry(),
+                     faults_.cutFrame.value(id));
         sendMessage(reply.id, reply.text, reply.params);
         if (!hasData)
             return;
@@ -227,7 +246,16 @@ private:
         if (entry.isEmpty())
             entry = QStringLiteral("file.xml");
         if (faults_.closeMidFrame.contains(id))
-            halfFrame(reply.data, entry);
+            cutFrame(reply.data, entry, SimCutAt::Middle);
+        if (faults_.cutFrame.contains(id))
+            cutFrame(reply.data, entry, faults_.cutFrame.value(id));
+        if (faults_.corruptArchive.contains(id)) {
+            record_(QStringLiteral("S: fault corrupt-archive"));
+            conn_.SetTag(0);
+            conn_.WriteFrame(CorruptArchive(archiveOf(reply.data, entry)));
+            record_(QStringLiteral("S: ") + describeDocument(entry, reply.data));
+            return;
+        }
         sendFrame(reply.data, entry, 0);
         record_(QStringLiteral("S: ") + describeDocument(entry, reply.data));
     }
@@ -279,14 +307,21 @@ private:
         throw SessionClosed();
     }
 
-    // The frame's length and half of its archive, then the connection closes.
-    [[noreturn]] void halfFrame(const XmlDocumentPtr &doc, const QString &entry)
+    // The frame cut where asked (nothing of it; its length and half of its
+    // archive; all but its last bytes), then the connection closes.
+    [[noreturn]] void cutFrame(const XmlDocumentPtr &doc, const QString &entry, SimCutAt at)
     {
         const QByteArray archive = archiveOf(doc, entry);
-        QByteArray head(4, Qt::Uninitialized);
-        qToBigEndian<quint32>(static_cast<quint32>(archive.size()), head.data());
-        record_(QStringLiteral("S: fault close-mid-frame"));
-        conn_.WriteRaw(head + archive.left(archive.size() / 2));
+        QByteArray frame(4, Qt::Uninitialized);
+        qToBigEndian<quint32>(static_cast<quint32>(archive.size()), frame.data());
+        frame += archive;
+        static const char *const names[] = {"start", "middle", "end"};
+        record_(QStringLiteral("S: fault cut-frame ") + QLatin1String(names[int(at)]));
+        const qsizetype keep = at == SimCutAt::Start    ? 0
+                               : at == SimCutAt::Middle ? 4 + archive.size() / 2
+                                                        : frame.size() - qMin<qsizetype>(4, archive.size());
+        if (keep > 0)
+            conn_.WriteRaw(frame.left(keep));
         conn_.Disconnect();
         record_(QStringLiteral("S: close"));
         throw SessionClosed();
