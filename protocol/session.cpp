@@ -186,6 +186,7 @@ TRetStdXMLRec ServerSession::RequestDataStreamed(TIMessage &request,
     if (frame.IsMessage()) {
         XmlDocumentPtr document = XmlDocument::Parse(frame.ReadAll());
         document->SetFileName(frame.EntryName());
+        result.document = document;
         result.message = GetMessage(document);
         result.MessageCount = 2;
         log(result.message->GetTEXT(), LogColor::Red);

@@ -82,8 +82,9 @@ public:
     // RequestData for a document too big to hold: after a reply with ID 0 the
     // data frame is opened and handed to readData, which reads it to its end
     // as it arrives. A message in place of the data is read whole and comes
-    // back as RequestData gives it (MessageCount 2, logged in red) without
-    // calling readData. The result's document stays null.
+    // back as RequestData gives it (MessageCount 2, logged in red, the
+    // message's document as the result's document) without calling readData.
+    // Otherwise the result's document stays null.
     TRetStdXMLRec RequestDataStreamed(TIMessage &request, const std::function<void(FrameStream &)> &readData);
 
 private:

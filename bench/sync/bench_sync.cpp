@@ -102,7 +102,8 @@ int generate(const SimDataOptions &options, const QString &dir)
 {
     QElapsedTimer t;
     t.start();
-    const QByteArray xml = SimCatalogueDocument(GenerateSimData(options), std::nullopt, std::nullopt)->ToBytes();
+    const QByteArray xml =
+        SimCatalogueDocument(GenerateSimData(options), std::nullopt, std::nullopt)->ToBytes();
     const QByteArray everyday = everydayDocument(xml);
     const QByteArray zip = ZipSingleEntry(QStringLiteral("aktualizace.xml"), xml);
     const QByteArray zipEveryday = ZipSingleEntry(QStringLiteral("aktualizace.xml"), everyday);
@@ -111,8 +112,8 @@ int generate(const SimDataOptions &options, const QString &dir)
     writeFile(dir + QStringLiteral("/everyday.frame"), frameOf(zipEveryday));
     std::printf("generated %d goods: %.1f MB of XML, %.1f MB zipped; everyday %.1f MB of XML, %.1f MB zipped "
                 "(%.1f s)\n",
-                options.goods, xml.size() / 1e6, zip.size() / 1e6, everyday.size() / 1e6, zipEveryday.size() / 1e6,
-                t.elapsed() / 1000.0);
+                options.goods, xml.size() / 1e6, zip.size() / 1e6, everyday.size() / 1e6,
+                zipEveryday.size() / 1e6, t.elapsed() / 1000.0);
     std::fflush(stdout);
     return 0;
 }
@@ -242,7 +243,8 @@ int measureLoad(int port, const QString &name)
     tr.executeImmediate(QStringLiteral("UPDATE ZBOZI SET ZMENENO_VOLNO=0 WHERE ZMENENO_VOLNO=1"));
     const double clear = seconds(t);
     {
-        fb::Statement st(tr, QStringLiteral("UPDATE ZBOZI SET VOLNO=:volno, ZMENENO_VOLNO=1 WHERE KOD_ZBO=:kod_zbo"));
+        fb::Statement st(
+            tr, QStringLiteral("UPDATE ZBOZI SET VOLNO=:volno, ZMENENO_VOLNO=1 WHERE KOD_ZBO=:kod_zbo"));
         fb::Param volno = st.param("volno");
         fb::Param kod = st.param("kod_zbo");
         for (const auto &[k, v] : stock) {
@@ -273,7 +275,8 @@ public:
         addr.sin_family = AF_INET;
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t length = sizeof addr;
-        if (::bind(listener_, reinterpret_cast<sockaddr *>(&addr), length) != 0 || ::listen(listener_, 1) != 0)
+        if (::bind(listener_, reinterpret_cast<sockaddr *>(&addr), length) != 0 ||
+            ::listen(listener_, 1) != 0)
             throw std::runtime_error("cannot listen on loopback");
         ::getsockname(listener_, reinterpret_cast<sockaddr *>(&addr), &length);
         port_ = ntohs(addr.sin_port);
@@ -367,10 +370,11 @@ int main(int argc, char **argv)
             else if (a == QLatin1String("--keep") && more)
                 keep = args[++i];
             else {
-                std::fprintf(stderr,
-                             "usage: %s [--goods N] [--photo-share S] [--photo-bytes B] [--server] [--dir DIR] "
-                             "[--keep DIR]\n",
-                             argv[0]);
+                std::fprintf(
+                    stderr,
+                    "usage: %s [--goods N] [--photo-share S] [--photo-bytes B] [--server] [--dir DIR] "
+                    "[--keep DIR]\n",
+                    argv[0]);
                 return 2;
             }
         }
@@ -379,9 +383,9 @@ int main(int argc, char **argv)
         QTemporaryDir tmp(QDir::tempPath() + QStringLiteral("/orbelin-sync-bench-XXXXXX"));
         if (dir.isEmpty()) {
             dir = tmp.path();
-            QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                           QFileDevice::ReadOther | QFileDevice::WriteOther |
-                                           QFileDevice::ExeOther);
+            QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                           QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                           QFileDevice::WriteOther | QFileDevice::ExeOther);
         }
         const QString data = keep.isEmpty() ? dir : keep;
         if (!QFile::exists(data + QStringLiteral("/full.frame")))
@@ -408,18 +412,21 @@ int main(int argc, char **argv)
         const QStringList e = field(loadLines, QStringLiteral("EVERYDAY"));
         const QStringList s = field(loadLines, QStringLiteral("STOCK"));
         const double floorS = f[1].toDouble(), loadS = l[1].toDouble();
-        std::printf("first load of %d goods (%s stock states): %.2f s end to end ... floor %.2f s apply-only ... "
-                    "ratio %.3f (goal 1.1)\n",
-                    f[2].toInt(), qPrintable(f[3]), loadS, floorS, loadS / floorS);
+        std::printf(
+            "first load of %d goods (%s stock states): %.2f s end to end ... floor %.2f s apply-only ... "
+            "ratio %.3f (goal 1.1)\n",
+            f[2].toInt(), qPrintable(f[3]), loadS, floorS, loadS / floorS);
         std::printf("first load peak memory: %.0f MB (%.0f MB before the frame) ... goal 800 MB\n",
                     l[3].toDouble(), l[4].toDouble());
-        std::printf("everyday sync (1000 cards, %s stock states): %.2f s end to end ... goal 5 s ... ratio %.2f\n",
-                    qPrintable(s[1]), e[1].toDouble(), e[1].toDouble() / 5.0);
+        std::printf(
+            "everyday sync (1000 cards, %s stock states): %.2f s end to end ... goal 5 s ... ratio %.2f\n",
+            qPrintable(s[1]), e[1].toDouble(), e[1].toDouble() / 5.0);
         const int rows = s[1].toInt();
-        std::printf("stock statement: %.1f us a row (%d rows: clear marks %.2f s, updates %.2f s, zero the rest "
-                    "%.2f s, all with commit %.2f s)\n",
-                    rows > 0 ? s[3].toDouble() * 1e6 / rows : 0.0, rows, s[2].toDouble(), s[3].toDouble(),
-                    s[4].toDouble(), s[5].toDouble());
+        std::printf(
+            "stock statement: %.1f us a row (%d rows: clear marks %.2f s, updates %.2f s, zero the rest "
+            "%.2f s, all with commit %.2f s)\n",
+            rows > 0 ? s[3].toDouble() * 1e6 / rows : 0.0, rows, s[2].toDouble(), s[3].toDouble(),
+            s[4].toDouble(), s[5].toDouble());
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
