@@ -102,8 +102,20 @@ int generate(const SimDataOptions &options, const QString &dir)
 {
     QElapsedTimer t;
     t.start();
-    const QByteArray xml =
-        SimCatalogueDocument(GenerateSimData(options), std::nullopt, std::nullopt)->ToBytes();
+    const XmlDocumentPtr full = SimCatalogueDocument(GenerateSimData(options), std::nullopt, std::nullopt);
+    // The simulator's data set names some of its 1500 manufacturers with more
+    // than the 40 characters VYROBCE_IU takes (a large catalogue fails at step
+    // 5); clipped here, so that the bench measures the rest.
+    int clipped = 0;
+    for (TXMLIVyrobce v : BindRoot<TXMLAktualizace>(full).GetVyrobci().GetIVyrobce()) {
+        if (v.GetNAZEV().size() > 40) {
+            v.SetNAZEV(v.GetNAZEV().left(40));
+            ++clipped;
+        }
+    }
+    if (clipped > 0)
+        std::printf("%d manufacturer names clipped to 40 characters\n", clipped);
+    const QByteArray xml = full->ToBytes();
     const QByteArray everyday = everydayDocument(xml);
     const QByteArray zip = ZipSingleEntry(QStringLiteral("aktualizace.xml"), xml);
     const QByteArray zipEveryday = ZipSingleEntry(QStringLiteral("aktualizace.xml"), everyday);
