@@ -11,6 +11,9 @@ struct CliCommand {
     const char *summary; // one line for the help text
     // Arguments after the command's name; returns the exit code.
     std::function<int(const QStringList &args, QTextStream &out, QTextStream &err)> run;
+    // Paints text (fonts, pictures): the tool then runs as a Qt GUI application
+    // on the offscreen platform, with no display needed.
+    bool paints = false;
 };
 
 void RegisterCliCommand(CliCommand command);

@@ -2,7 +2,10 @@
 #include "core/identity.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <cstring>
 #include <exception>
+#include <memory>
 
 namespace
 {
@@ -16,9 +19,18 @@ void usage(QTextStream &out)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    bool paints = false;
+    for (const CliCommand &c : CliCommands())
+        paints = paints || (argc > 1 && c.paints && std::strcmp(argv[1], c.name) == 0);
+    std::unique_ptr<QCoreApplication> app;
+    if (paints) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else
+        app = std::make_unique<QCoreApplication>(argc, argv);
     QTextStream out(stdout), err(stderr);
-    const QStringList args = app.arguments().mid(1);
+    const QStringList args = app->arguments().mid(1);
     if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("help")) {
         usage(out);
         return args.isEmpty() ? 2 : 0;

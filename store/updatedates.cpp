@@ -23,7 +23,7 @@ QList<NamedSql> updateDateStatements()
         {"last update date", {QStringLiteral("execute procedure GET_AKTUALIZACE_ID :ID_UR, :ID_CIS_AKT")}}};
 }
 
-QString lastUpdateDate(Transaction &tr, int ruId, UpdateTopic topic, bool quoted)
+QDateTime lastUpdateDateTime(Transaction &tr, int ruId, UpdateTopic topic)
 {
     fb::TransactionGuard guard(tr.native());
     fb::StoredProc sp(tr.native(), QStringLiteral("GET_AKTUALIZACE_ID"));
@@ -31,11 +31,18 @@ QString lastUpdateDate(Transaction &tr, int ruId, UpdateTopic topic, bool quoted
     sp.param("ID_CIS_AKT").setInt(TopicId(topic));
     sp.execute();
     const fb::Field datum = sp.field("DATUM_REMOTE");
-    const QString out = datum.isNull() ? QStringLiteral("null") : ExchangeDateTimeToText(datum.toDateTime());
+    const QDateTime out = datum.isNull() ? QDateTime() : datum.toDateTime();
     guard.commit();
-    if (out == QLatin1String("null") || !quoted)
-        return out;
-    return QStringLiteral("'%1'").arg(out);
+    return out;
+}
+
+QString lastUpdateDate(Transaction &tr, int ruId, UpdateTopic topic, bool quoted)
+{
+    const QDateTime datum = lastUpdateDateTime(tr, ruId, topic);
+    if (!datum.isValid())
+        return QStringLiteral("null");
+    const QString out = ExchangeDateTimeToText(datum);
+    return quoted ? QStringLiteral("'%1'").arg(out) : out;
 }
 
 UpdateDatesPanel readUpdateDatesPanel(Transaction &tr, int ruId)

@@ -17,6 +17,8 @@ class Transaction;
 // "dd.mm.yyyy hh:nn:ss" (the date alone at midnight), quoted with "'" when
 // asked, or "null" (never quoted) when the topic was never updated.
 QString lastUpdateDate(Transaction &tr, int ruId, UpdateTopic topic, bool quoted);
+// The same date as a WallClock value; invalid when the topic was never updated.
+QDateTime lastUpdateDateTime(Transaction &tr, int ruId, UpdateTopic topic);
 
 // One line of the update dates panel (GET_DATUMY): the topic's text and its
 // local date (invalid when never updated).
