@@ -5,6 +5,8 @@
 
 #include "documents/binding.h"
 
+#include <exception>
+
 // Code lists: a container per list, an insert list then a delete list each.
 #define TXMLICis_cenik_FIELDS(A, E, C, L) A(Text, KOD_CEN) E(Text, POPIS)
 ORBELIN_XML_TYPE(TXMLICis_cenik, "ICis_cenik", TXMLICis_cenik_FIELDS)
@@ -41,16 +43,18 @@ ORBELIN_XML_CHANGES(TXMLE_KAT_STROM, "E_KAT_STROM", TXMLIE_KAT_STROM, IE_KAT_STR
 #define TXMLCiselnikyTyp_FIELDS(A, E, C, L)                                                                  \
     C(TXMLCis_cenik, Cis_cenik)                                                                              \
     C(TXMLCis_dz, Cis_dz)                                                                                    \
-    C(TXMLCis_druh, Cis_druh) C(TXMLCis_objtyp, Cis_objtyp) C(TXMLE_KATEGORIE, E_KATEGORIE)                  \
-        C(TXMLE_KAT_STROM, E_KAT_STROM)
+    C(TXMLCis_druh, Cis_druh)                                                                                \
+    C(TXMLCis_objtyp, Cis_objtyp) C(TXMLE_KATEGORIE, E_KATEGORIE) C(TXMLE_KAT_STROM, E_KAT_STROM)
 ORBELIN_XML_TYPE(TXMLCiselnikyTyp, "Ciselniky", TXMLCiselnikyTyp_FIELDS)
 
 // Customer master data.
 #define TXMLUserInfoTyp_FIELDS(A, E, C, L)                                                                   \
     A(Int, ID)                                                                                               \
     E(Text, NAZEV)                                                                                           \
-    E(Text, ULICE) E(Text, MESTO) E(Text, PSC) E(Text, TEL1) E(Text, EMAIL) E(SmallInt, OP) E(Int, VIP_IN)   \
-        E(Int, VIP_OUT) E(Int, VIP_CHANGE)
+    E(Text, ULICE)                                                                                           \
+    E(Text, MESTO)                                                                                           \
+    E(Text, PSC) E(Text, TEL1) E(Text, EMAIL) E(SmallInt, OP) E(Int, VIP_IN) E(Int, VIP_OUT)                 \
+        E(Int, VIP_CHANGE)
 ORBELIN_XML_TYPE(TXMLUserInfoTyp, "UserInfo", TXMLUserInfoTyp_FIELDS)
 
 // Manufacturers.
@@ -63,10 +67,11 @@ ORBELIN_XML_CHANGES(TXMLVyrobciTyp, "Vyrobci", TXMLIVyrobce, IVyrobce, TXMLDVyro
 #define TXMLIKarta_FIELDS(A, E, C, L)                                                                        \
     A(Int, KOD_ZBO)                                                                                          \
     E(Text, NAZEV)                                                                                           \
-    E(Int, VOLNO) E(Decimal, CENA) E(Word, AKTIV) E(Int, KOD_VYR) E(Text, KOD_CEN) E(Int, KOD_DRU)           \
-        E(Text, KOD_CSK) E(Int, DPH) E(Word, VOLNE) E(Int, BALENI1) E(Text, KOD_OBJTYP) E(Text, KOD_PRI)     \
-            E(Text, NAZEV_DOPL) E(Text, LOGICKEH) E(Text, INFO) E(Int, KOD_ZBO_POKR) E(Base64, FOTO)         \
-                E(Word, IS_FOTO)
+    E(Int, VOLNO)                                                                                            \
+    E(Decimal, CENA)                                                                                         \
+    E(Word, AKTIV) E(Int, KOD_VYR) E(Text, KOD_CEN) E(Int, KOD_DRU) E(Text, KOD_CSK) E(Int, DPH)             \
+        E(Word, VOLNE) E(Int, BALENI1) E(Text, KOD_OBJTYP) E(Text, KOD_PRI) E(Text, NAZEV_DOPL)              \
+            E(Text, LOGICKEH) E(Text, INFO) E(Int, KOD_ZBO_POKR) E(Base64, FOTO) E(Word, IS_FOTO)
 ORBELIN_XML_TYPE(TXMLIKarta, "IKarta", TXMLIKarta_FIELDS)
 ORBELIN_XML_KEY_TYPE(TXMLDKarta, "DKarta", Int, KOD_ZBO)
 ORBELIN_XML_CHANGES(TXMLKarty, "Karty", TXMLIKarta, IKarta, TXMLDKarta, DKarta)
@@ -95,8 +100,8 @@ ORBELIN_XML_TYPE(TXMLZboziTyp, "Zbozi", TXMLZboziTyp_FIELDS)
 #define TXMLObrat_FIELDS(A, E, C, L)                                                                         \
     E(Int, ROK)                                                                                              \
     E(Int, MESIC)                                                                                            \
-    E(Decimal, SUMA) E(Decimal, SUMA_DPH) E(Decimal, SUMA_DPH_EL) E(Decimal, SUMA_ZAKL) E(Int, POC_DODAVEK)  \
-        E(Int, POC_FAKT)
+    E(Decimal, SUMA)                                                                                         \
+    E(Decimal, SUMA_DPH) E(Decimal, SUMA_DPH_EL) E(Decimal, SUMA_ZAKL) E(Int, POC_DODAVEK) E(Int, POC_FAKT)
 #define TXMLSortiment_FIELDS(A, E, C, L) E(Int, ROK) E(Int, MESIC) E(Int, CELK_POL) E(Int, CELK_ZBO)
 #define TXMLSortiment_zbo_FIELDS(A, E, C, L)                                                                 \
     E(Int, ROK) E(Int, MESIC) E(Int, KOD_ZBO) E(Int, POC_KS) E(Decimal, POCET_AJ) E(Decimal, CENA_DPH)
@@ -124,8 +129,10 @@ ORBELIN_XML_COLLECTION(TXMLSortimenty_cen, "Sortimenty_cen", TXMLSortimenty_cen_
 #define TXMLStatistikyTyp_FIELDS(A, E, C, L)                                                                 \
     A(Int, KOD_ICZ)                                                                                          \
     A(Text, DATUM)                                                                                           \
-    C(TXMLObraty, Obraty) C(TXMLSortimenty, Sortimenty) C(TXMLSortimenty_zbo, Sortimenty_zbo)                \
-        C(TXMLSortimenty_vyr, Sortimenty_vyr) C(TXMLSortimenty_cen, Sortimenty_cen)
+    C(TXMLObraty, Obraty)                                                                                    \
+    C(TXMLSortimenty, Sortimenty)                                                                            \
+    C(TXMLSortimenty_zbo, Sortimenty_zbo) C(TXMLSortimenty_vyr, Sortimenty_vyr)                              \
+        C(TXMLSortimenty_cen, Sortimenty_cen)
 ORBELIN_XML_TYPE(TXMLStatistikyTyp, "Statistiky", TXMLStatistikyTyp_FIELDS)
 
 // Purchase prices; the same shape as the price list document.
@@ -138,8 +145,9 @@ ORBELIN_XML_COLLECTION(TXMLCenikTyp, "Cenik", TXMLCenikTyp_FIELDS, TXMLCeny, Cen
 #define TXMLIFaktura_FIELDS(A, E, C, L)                                                                      \
     A(Int, ID_FAKTURA)                                                                                       \
     E(Text, DOKLAD)                                                                                          \
-    E(Date, DATUM_F) E(Date, DATUM_SPL) E(OptionalDate, DATUM_ZAPL) E(Decimal, SUMA_DPH)                     \
-        E(Decimal, SUMA_UHR) E(SmallInt, DOBROPIS)
+    E(Date, DATUM_F)                                                                                         \
+    E(Date, DATUM_SPL)                                                                                       \
+    E(OptionalDate, DATUM_ZAPL) E(Decimal, SUMA_DPH) E(Decimal, SUMA_UHR) E(SmallInt, DOBROPIS)
 #define TXMLFakturyTyp_FIELDS(A, E, C, L) A(Text, DATUM) L(TXMLIFaktura, IFaktura) L(TXMLDFaktura, DFaktura)
 ORBELIN_XML_TYPE(TXMLIFaktura, "IFaktura", TXMLIFaktura_FIELDS)
 ORBELIN_XML_KEY_TYPE(TXMLDFaktura, "DFaktura", Int, ID_FAKTURA)
@@ -186,9 +194,10 @@ ORBELIN_XML_TYPE(TXMLRabatsTyp, "Rabats", TXMLRabatsTyp_FIELDS)
 #define TXMLFAKTURA_FIELDS(A, E, C, L)                                                                       \
     E(Text, DOKLAD)                                                                                          \
     E(Decimal, CENA)                                                                                         \
-    E(Decimal, ZAKL1) E(Decimal, DPH1) E(Decimal, DPH2) E(Decimal, ZAKL0) E(Text, DATUMSPL) E(Text, DATUM)   \
-        E(Text, DATUM_UHR) E(Decimal, UHRAZENO) E(Decimal, ZAKL2) E(Decimal, CENA_DPH)                       \
-            L(TXMLPOLOZKY, POLOZKY)
+    E(Decimal, ZAKL1)                                                                                        \
+    E(Decimal, DPH1)                                                                                         \
+    E(Decimal, DPH2) E(Decimal, ZAKL0) E(Text, DATUMSPL) E(Text, DATUM) E(Text, DATUM_UHR)                   \
+        E(Decimal, UHRAZENO) E(Decimal, ZAKL2) E(Decimal, CENA_DPH) L(TXMLPOLOZKY, POLOZKY)
 #define TXMLFakturaInfoTyp_FIELDS(A, E, C, L) A(Int, ID_OBJ) A(Int, STAV) L(TXMLFAKTURA, FAKTURA)
 ORBELIN_XML_TYPE(TXMLPOLOZKY, "POLOZKY", TXMLPOLOZKY_FIELDS)
 ORBELIN_XML_TYPE(TXMLFAKTURA, "FAKTURA", TXMLFAKTURA_FIELDS)
@@ -213,13 +222,33 @@ ORBELIN_XML_TYPE(TXMLAtributyZboziTyp, "AtributyZbozi", TXMLAtributyZboziTyp_FIE
 #define TXMLAktualizace_FIELDS(A, E, C, L)                                                                   \
     A(Text, Datum)                                                                                           \
     C(TXMLUserInfoTyp, UserInfo)                                                                             \
-    C(TXMLCiselnikyTyp, Ciselniky) C(TXMLVyrobciTyp, Vyrobci) C(TXMLZboziTyp, Zbozi)                         \
-        C(TXMLStatistikyTyp, Statistiky) C(TXMLCenikTyp, Cenik) C(TXMLFakturyTyp, Faktury)                   \
-            C(TXMLRabatyTyp, Rabaty) C(TXMLExtStavyTyp, ExtStavy) C(TXMLClientPrgTyp, ClientPrg)             \
-                C(TXMLRabatsTyp, Rabats) C(TXMLFakturaInfoTyp, FakturaInfo)                                  \
-                    C(TXMLAtributyZboziTyp, AtributyZbozi)
+    C(TXMLCiselnikyTyp, Ciselniky)                                                                           \
+    C(TXMLVyrobciTyp, Vyrobci)                                                                               \
+    C(TXMLZboziTyp, Zbozi) C(TXMLStatistikyTyp, Statistiky) C(TXMLCenikTyp, Cenik)                           \
+        C(TXMLFakturyTyp, Faktury) C(TXMLRabatyTyp, Rabaty) C(TXMLExtStavyTyp, ExtStavy)                     \
+            C(TXMLClientPrgTyp, ClientPrg) C(TXMLRabatsTyp, Rabats) C(TXMLFakturaInfoTyp, FakturaInfo)       \
+                C(TXMLAtributyZboziTyp, AtributyZbozi)
 ORBELIN_XML_TYPE(TXMLAktualizace, "Aktualizace", TXMLAktualizace_FIELDS)
 
 // The picture of a goods card as the catalogue reader stores it: the decoded
 // FOTO when IS_FOTO is 1, otherwise none (FOTO is then not even decoded).
 std::optional<QByteArray> CardPhoto(const TXMLIKarta &card);
+
+// A card's photo decoded ahead of its use (the catalogue reader decodes on its
+// own thread while the cards before it are written): Get() gives what
+// CardPhoto gave, or throws what it threw, at the point where the photo is used.
+class DecodedCardPhoto
+{
+public:
+    DecodedCardPhoto() = default;
+    static DecodedCardPhoto Decode(const TXMLIKarta &card);
+    std::optional<QByteArray> Get() const;
+    // Made by Decode (a default one stands for "not decoded ahead").
+    bool IsSet() const { return set_; }
+    qint64 Bytes() const { return photo_ ? photo_->size() : 0; }
+
+private:
+    std::optional<QByteArray> photo_;
+    std::exception_ptr error_;
+    bool set_ = false;
+};

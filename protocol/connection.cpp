@@ -199,7 +199,7 @@ QByteArray ServerConnection::ReadBytes(qint64 n)
     return out;
 }
 
-QByteArray ServerConnection::ReadFrame()
+qint64 ServerConnection::ReadFrameLength()
 {
     const QByteArray head = ReadBytes(4);
     const quint32 n = qFromBigEndian<quint32>(head.constData());
@@ -207,6 +207,24 @@ QByteArray ServerConnection::ReadFrame()
         throw FrameError(QStringLiteral("Server poslal rámec o délce %1 bajtů; povoleno je nejvýše %2 bajtů.")
                              .arg(n)
                              .arg(limits_.maxFrameBytes));
+    return n;
+}
+
+qint64 ServerConnection::ReadSome(char *out, qint64 max)
+{
+    if (max <= 0)
+        return 0;
+    if (!socket_ || socket_->bytesAvailable() == 0)
+        waitForData();
+    const qint64 got = socket_->read(out, qMin(max, socket_->bytesAvailable()));
+    if (got <= 0)
+        throwReadFailure();
+    return got;
+}
+
+QByteArray ServerConnection::ReadFrame()
+{
+    const qint64 n = ReadFrameLength();
     if (listener_)
         listener_->TransferBegin(n, tag_);
     QByteArray out;

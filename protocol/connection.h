@@ -81,6 +81,12 @@ public:
     // Reads one frame and returns its archive bytes. A length over the bound
     // throws FrameError before the archive is read.
     QByteArray ReadFrame();
+    // The 4-byte length of the next frame, checked against the bound (as
+    // ReadFrame does); the archive is left for ReadSome.
+    qint64 ReadFrameLength();
+    // Between 1 and max bytes: what has arrived, waiting (as every reader here
+    // does) only while nothing has.
+    qint64 ReadSome(char *out, qint64 max);
 
     QTcpSocket *Socket() const { return socket_.get(); }
 

@@ -172,6 +172,30 @@ TRetStdXMLRec ServerSession::requestData(TIMessage &request, const XmlDocumentPt
     return result;
 }
 
+TRetStdXMLRec ServerSession::RequestDataStreamed(TIMessage &request,
+                                                 const std::function<void(FrameStream &)> &readData)
+{
+    TRetStdXMLRec result;
+    result.message = ExchangeMessage(request);
+    result.MessageCount = 1;
+    if (result.message->GetID() != 0)
+        return result;
+    connection_.SetTag(0);
+    FrameStream frame(connection_);
+    frame.Open();
+    if (frame.IsMessage()) {
+        XmlDocumentPtr document = XmlDocument::Parse(frame.ReadAll());
+        document->SetFileName(frame.EntryName());
+        result.document = document;
+        result.message = GetMessage(document);
+        result.MessageCount = 2;
+        log(result.message->GetTEXT(), LogColor::Red);
+        return result;
+    }
+    readData(frame);
+    return result;
+}
+
 TRetStdXMLRec ServerSession::RequestData(TIMessage &request)
 {
     return requestData(request, {});

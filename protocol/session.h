@@ -10,6 +10,7 @@
 // status label, byte progress and the socket's status.
 
 #include "protocol/connection.h"
+#include "protocol/framestream.h"
 #include "protocol/message.h"
 #include "protocol/transport.h"
 
@@ -78,6 +79,13 @@ public:
     IXMLMessagePtr ExchangeMessage(TIMessage &request, const XmlDocumentPtr &document = {});
     TRetStdXMLRec RequestData(TIMessage &request);
     TRetStdXMLRec RequestDataWithDocument(TIMessage &request, const XmlDocumentPtr &document);
+    // RequestData for a document too big to hold: after a reply with ID 0 the
+    // data frame is opened and handed to readData, which reads it to its end
+    // as it arrives. A message in place of the data is read whole and comes
+    // back as RequestData gives it (MessageCount 2, logged in red, the
+    // message's document as the result's document) without calling readData.
+    // Otherwise the result's document stays null.
+    TRetStdXMLRec RequestDataStreamed(TIMessage &request, const std::function<void(FrameStream &)> &readData);
 
 private:
     TRetStdXMLRec requestData(TIMessage &request, const XmlDocumentPtr &document);

@@ -177,7 +177,7 @@ bool isTextNode(const pugi::xml_node &n)
 }
 } // namespace
 
-QByteArray XmlBytesToUtf8(QByteArray bytes)
+XmlEncoding DetectXmlEncoding(QByteArrayView head)
 {
     using E = QStringConverter::Encoding;
     struct Bom {
@@ -199,36 +199,64 @@ QByteArray XmlBytesToUtf8(QByteArray bytes)
         {{0x00, 0x3C, 0x00, 0x3F}, E::Utf16BE, 0, "UTF-16"},
         {{0x3C, 0x00, 0x3F, 0x00}, E::Utf16LE, 0, "UTF-16"},
     };
+    const QByteArray start = head.first(qMin<qsizetype>(head.size(), 4)).toByteArray();
+    XmlEncoding out;
     for (const Bom &m : marks) {
-        if (!startsWith(bytes, m.bytes))
+        if (!startsWith(start, m.bytes))
             continue;
-        if (m.encoding == E::Utf8) {
-            bytes.remove(0, m.skip);
-            checkXmlCharacters(bytes, QLatin1String(m.name));
-            return bytes;
-        }
-        QStringDecoder decoder(m.encoding, QStringConverter::Flag::Stateless);
-        QByteArray utf8 = decodeWith(decoder, QByteArrayView(bytes).sliced(m.skip), QLatin1String(m.name));
-        checkXmlCharacters(utf8, QLatin1String(m.name));
-        return utf8;
+        out.bomBytes = m.skip;
+        out.name = QLatin1String(m.name);
+        if (m.encoding == E::Utf8)
+            return out;
+        out.kind = XmlEncoding::Kind::Other;
+        out.wide_ = int(m.encoding);
+        return out;
     }
     // Without a declared encoding the document is UTF-8; the bytes are not
     // taken as anything else (undeclared windows-1250 text is refused).
-    const QString name = declaredEncoding(bytes);
+    const QString name = declaredEncoding(head.first(qMin(head.size(), kXmlEncodingHeadBytes)).toByteArray());
     if (name.isEmpty() || name.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0 ||
         name.compare(QLatin1String("UTF8"), Qt::CaseInsensitive) == 0) {
-        checkXmlCharacters(bytes, name.isEmpty() ? QStringLiteral("UTF-8") : name);
-        return bytes;
+        out.name = name.isEmpty() ? QStringLiteral("UTF-8") : name;
+        return out;
     }
-    if (name.compare(QLatin1String("US-ASCII"), Qt::CaseInsensitive) == 0) {
-        checkXmlCharacters(bytes, name, true);
+    out.name = name;
+    out.kind = name.compare(QLatin1String("US-ASCII"), Qt::CaseInsensitive) == 0 ? XmlEncoding::Kind::Ascii
+                                                                                 : XmlEncoding::Kind::Other;
+    return out;
+}
+
+QStringDecoder XmlEncoding::Decoder(QStringConverter::Flags flags) const
+{
+    if (wide_ >= 0)
+        return QStringDecoder(QStringConverter::Encoding(wide_), flags);
+    return QStringDecoder(name.toLatin1().constData(), flags);
+}
+
+void CheckXmlCharacters(QByteArrayView text, const QString &encoding, bool asciiOnly)
+{
+    checkXmlCharacters(text, encoding, asciiOnly);
+}
+
+QByteArray XmlBytesToUtf8(QByteArray bytes)
+{
+    const XmlEncoding e = DetectXmlEncoding(bytes);
+    switch (e.kind) {
+    case XmlEncoding::Kind::Utf8:
+        bytes.remove(0, e.bomBytes);
+        checkXmlCharacters(bytes, e.name);
         return bytes;
+    case XmlEncoding::Kind::Ascii:
+        checkXmlCharacters(bytes, e.name, true);
+        return bytes;
+    case XmlEncoding::Kind::Other:
+        break;
     }
-    QStringDecoder decoder(name.toLatin1().constData(), QStringConverter::Flag::Stateless);
+    QStringDecoder decoder = e.Decoder(QStringConverter::Flag::Stateless);
     if (!decoder.isValid())
-        throw FrameError(QStringLiteral("Dokument XML je v nepodporovaném kódování %1.").arg(name));
-    QByteArray utf8 = decodeWith(decoder, bytes, name);
-    checkXmlCharacters(utf8, name);
+        throw FrameError(QStringLiteral("Dokument XML je v nepodporovaném kódování %1.").arg(e.name));
+    QByteArray utf8 = decodeWith(decoder, QByteArrayView(bytes).sliced(e.bomBytes), e.name);
+    checkXmlCharacters(utf8, e.name);
     return utf8;
 }
 

@@ -11,6 +11,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringDecoder>
 #include <memory>
 #include <pugixml.hpp>
 #include <string_view>
@@ -59,6 +60,29 @@ inline XmlDocumentPtr ParseXmlDocument(QByteArray bytes)
 {
     return XmlDocument::Parse(std::move(bytes));
 }
+
+// How a document's bytes are encoded, told by its first bytes: a byte order
+// mark, the first characters "<?" in a wide encoding, or the declaration's
+// encoding attribute (the first 1024 bytes hold it; fewer when the document is
+// shorter); UTF-8 when nothing says otherwise.
+struct XmlEncoding {
+    enum class Kind { Utf8, Ascii, Other };
+    Kind kind = Kind::Utf8;
+    qsizetype bomBytes = 0; // bytes of a byte order mark to drop
+    QString name;           // for messages: "UTF-8", "UTF-16", "windows-1250" ...
+    // The decoder of an Other encoding (invalid for an unknown one).
+    QStringDecoder Decoder(QStringConverter::Flags flags = QStringConverter::Flag::Default) const;
+
+private:
+    friend XmlEncoding DetectXmlEncoding(QByteArrayView head);
+    int wide_ = -1; // a QStringConverter::Encoding told by the first bytes
+};
+XmlEncoding DetectXmlEncoding(QByteArrayView head);
+// Bytes that DetectXmlEncoding needs to decide (less when the document is shorter).
+constexpr qsizetype kXmlEncodingHeadBytes = 1024;
+// Throws FrameError unless the text is UTF-8 (ASCII when asciiOnly) made of
+// characters XML allows; `encoding` names the document's encoding in the message.
+void CheckXmlCharacters(QByteArrayView text, const QString &encoding, bool asciiOnly = false);
 
 // Converts a document in any recognised encoding to UTF-8 (byte order mark
 // removed). Throws FrameError for an encoding it does not know, bytes that are

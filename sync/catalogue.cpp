@@ -268,6 +268,11 @@ void CatalogueWriter::ClearChanged()
 
 void CatalogueWriter::Karta(const TXMLIKarta &item)
 {
+    Karta(item, DecodedCardPhoto());
+}
+
+void CatalogueWriter::Karta(const TXMLIKarta &item, const DecodedCardPhoto &photo)
+{
     step();
     Proc &p = use(*m_procs[pZbozi]);
     p.setInt(0, item.GetKOD_ZBO());
@@ -286,7 +291,7 @@ void CatalogueWriter::Karta(const TXMLIKarta &item)
     p.setInt(13, item.GetDPH());
     p.setInt(14, item.GetIS_FOTO());
     p.setText(15, item.GetKOD_PRI());
-    p.setBytes(16, CardPhoto(item));
+    p.setBytes(16, photo.IsSet() ? photo.Get() : CardPhoto(item));
     p.execute();
 }
 

@@ -51,15 +51,18 @@ public:
     // declarations); a missing one is an fb::Error here.
     void Prepare();
 
-    void CisCenik(const TXMLICis_cenik &item);           // 1 CIS_CENIK_IU
-    void CisDz(const TXMLICis_dz &item);                 // 2 CIS_DZ_IU
-    void CisDruh(const TXMLICis_druh &item);             // 3 CIS_DRUH_IU
-    void CisObjtyp(const TXMLICis_objtyp &item);         // 4 CIS_OBJTYP_IU
-    void Vyrobce(const TXMLIVyrobce &item);              // 5 VYROBCE_IU
-    void EKategorie(const TXMLIE_KATEGORIE &item);       // 6 E_KATEGORIE_IU
-    void EKatStrom(const TXMLIE_KAT_STROM &item);        // 7 E_KAT_STROM_IU
-    void ClearChanged();                                 // 8 no goods carry ZMENENO
-    void Karta(const TXMLIKarta &item);                  // 9 ZBOZI_IU
+    void CisCenik(const TXMLICis_cenik &item);     // 1 CIS_CENIK_IU
+    void CisDz(const TXMLICis_dz &item);           // 2 CIS_DZ_IU
+    void CisDruh(const TXMLICis_druh &item);       // 3 CIS_DRUH_IU
+    void CisObjtyp(const TXMLICis_objtyp &item);   // 4 CIS_OBJTYP_IU
+    void Vyrobce(const TXMLIVyrobce &item);        // 5 VYROBCE_IU
+    void EKategorie(const TXMLIE_KATEGORIE &item); // 6 E_KATEGORIE_IU
+    void EKatStrom(const TXMLIE_KAT_STROM &item);  // 7 E_KAT_STROM_IU
+    void ClearChanged();                           // 8 no goods carry ZMENENO
+    void Karta(const TXMLIKarta &item);            // 9 ZBOZI_IU
+    // 9 with the photo decoded ahead (the streaming reader decodes it on its
+    // own thread); a photo that did not decode fails here, as in Karta(item).
+    void Karta(const TXMLIKarta &item, const DecodedCardPhoto &photo);
     void DeleteKarta(const TXMLDKarta &item);            // 10 ZBOZI_D
     void DeleteVyrobce(const TXMLDVyrobce &item);        // 11 VYROBCE_D
     void DeleteCisObjtyp(const TXMLDCis_objtyp &item);   // 12 CIS_OBJTYP_D

@@ -13,6 +13,7 @@
 #include "store/transaction.h"
 #include "store/updates.h"
 #include "sync/catalogue.h"
+#include "sync/cataloguepipeline.h"
 #include "sync/handlercontext.h"
 #include "sync/kinds.h"
 
@@ -46,27 +47,49 @@ void UpdateCatalogue(HandlerContext &ctx, TIMessage &request)
     SetParameter(*request.Message(), QStringLiteral("datum"), ctx.LastUpdateDate(UpdateTopic::Catalogue));
     SetParameter(*request.Message(), QStringLiteral("datum_kat"),
                  ctx.LastUpdateDate(UpdateTopic::Categories));
-    const TRetStdXMLRec reply = ctx.Request(request);
-    const auto root = BindRoot<TXMLAktualizace>(HandlerContext::Document(reply));
-    ctx.SetProgressMax(CatalogueWriter::ItemCount(root));
-
-    // From the first procedure call to the refresh, an error is reported here
-    // and the run goes on; the whole update is rolled back.
+    // The document is read as it arrives and written as it is read (the
+    // catalogue pipeline): the transaction starts when the data frame does.
     store::Transaction tr(ctx.database);
-    CatalogueWriter writer(tr.native(), [&ctx] { ctx.StepProgress(); });
-    try {
-        tr.start();
-        writer.WriteDocument(root);
-        tr.commit();
-        ctx.DatesChanged();
-        ctx.listener.RefreshCatalogueWindows();
-    } catch (const std::exception &e) {
+    CataloguePipeline pipeline(&ctx.listener);
+    CatalogueWriter writer(tr.native(), [&pipeline] { pipeline.StepProgress(); });
+    CataloguePipeline::Result result;
+    const auto rollback = [&tr] {
         try {
             if (tr.isActive())
                 tr.rollback();
         } catch (const std::exception &) {
             // The connection is gone; the server rolls back what is left.
         }
+    };
+    try {
+        bool read = false;
+        const TRetStdXMLRec reply = ctx.session.RequestDataStreamed(request, [&](FrameStream &frame) {
+            tr.start();
+            result = pipeline.Run(frame, ctx.session.Connection(), writer);
+            read = true;
+        });
+        if (reply.message->GetID() != 0)
+            ctx.RaiseRefused(reply.message);
+        // A message in place of the data does not bind: that error ends the run.
+        if (!read)
+            BindRoot<TXMLAktualizace>(HandlerContext::Document(reply));
+    } catch (...) {
+        // Receiving or reading the document failed: nothing written survives
+        // and the error ends the run.
+        rollback();
+        throw;
+    }
+
+    // From the first procedure call to the refresh, an error is reported here
+    // and the run goes on; the whole update is rolled back.
+    try {
+        if (result.writeError)
+            std::rethrow_exception(result.writeError);
+        tr.commit();
+        ctx.DatesChanged();
+        ctx.listener.RefreshCatalogueWindows();
+    } catch (const std::exception &e) {
+        rollback();
         ctx.listener.ErrorBox(writer.ErrorReport(ErrorMessage(e)));
     }
 }

@@ -99,7 +99,10 @@ public:
         int pauseUs = 0; // before the piece is sent
     };
 
-    explicit ThreadPeer(std::vector<Piece> script)
+    // closeAfterScript: the peer closes as soon as it has sent everything (a
+    // frame cut short), instead of waiting for the client to close.
+    explicit ThreadPeer(std::vector<Piece> script, bool closeAfterScript = false)
+        : closeAfterScript_(closeAfterScript)
     {
         listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in addr{};
@@ -163,6 +166,10 @@ private:
                 piece.bytes.size())
                 break;
         }
+        if (closeAfterScript_) {
+            ::close(fd);
+            return;
+        }
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         char buffer[4096];
         while (std::chrono::steady_clock::now() < deadline) {
@@ -177,6 +184,7 @@ private:
     }
 
     int listener_ = -1;
+    bool closeAfterScript_ = false;
     quint16 port_ = 0;
     std::thread thread_;
     QByteArray received_;
