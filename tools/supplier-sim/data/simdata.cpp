@@ -276,12 +276,14 @@ SimDataSet GenerateSimData(const SimDataOptions &options)
 
     const int makers = std::clamp(options.goods / 40, 10, 1500);
     for (int i = 0; i < makers; ++i) {
-        const QString name =
+        const QString longName =
             u(kMakers[i % std::size(kMakers)]) + QLatin1Char(' ') +
             u(kPlaces[(i / std::size(kMakers)) % std::size(kPlaces)]) + QLatin1Char(' ') +
             (i >= int(std::size(kMakers) * std::size(kPlaces)) ? QString::number(i) + QLatin1Char(' ')
                                                                : QString()) +
             pick(r, kForms);
+        // The supplier's manufacturer names fit the client's column (40 characters).
+        const QString name = longName.left(40).trimmed();
         d.manufacturers.append(
             SimManufacturer{100 + i, name, quint16(r.Chance(0.95) ? 1 : 0), before(now, r, 700)});
     }
