@@ -15,6 +15,7 @@
 // --server goes through the server on localhost; DIR must then be writable by
 // the server.
 
+#include "bench/benchsupport.h"
 #include "core/settings.h"
 #include "fb/fb.h"
 #include "models/querymodel.h"
@@ -67,32 +68,13 @@ void Row(const char *what, double before, double after, double floor)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    bool server = false;
-    int rows = 100000;
-    QString dir;
-    const QStringList args = app.arguments();
-    for (int i = 1; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--server"))
-            server = true;
-        else if (args[i] == QLatin1String("--rows") && i + 1 < args.size())
-            rows = args[++i].toInt();
-        else if (args[i] == QLatin1String("--dir") && i + 1 < args.size())
-            dir = args[++i];
-        else {
-            QTextStream(stderr) << "usage: models_bench [--server] [--rows N] [--dir DIR]\n";
-            return 2;
-        }
-    }
-    QTemporaryDir tmp(QDir::tempPath() + QStringLiteral("/orbelin-models-bench-XXXXXX"));
-    if (dir.isEmpty()) {
-        dir = tmp.path();
-        QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                       QFileDevice::ReadOther | QFileDevice::WriteOther |
-                                       QFileDevice::ExeOther);
-    }
-    const QString file = dir + QStringLiteral("/models-bench.fdb");
-    QFile::remove(file);
-    const QString name = server ? QStringLiteral("localhost:") + file : file;
+    const bench::DatabaseBench setup = bench::ParseDatabaseBench(app.arguments(), 100000, "models_bench",
+                                                                 QStringLiteral("models-bench.fdb"));
+    if (!setup.ok)
+        return 2;
+    const bool server = setup.server;
+    const int rows = setup.rows;
+    const QString &name = setup.name;
 
     try {
         fb::Database db;
@@ -187,6 +169,6 @@ int main(int argc, char **argv)
         QTextStream(stderr) << "models_bench: " << e.message() << '\n';
         return 1;
     }
-    QFile::remove(file);
+    QFile::remove(setup.file);
     return 0;
 }

@@ -59,26 +59,14 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    bool server = false;
-    int rows = 20000;
-    QString dir;
-    const QStringList args = app.arguments();
-    for (int i = 1; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--server"))
-            server = true;
-        else if (args[i] == QLatin1String("--rows") && i + 1 < args.size())
-            rows = args[++i].toInt();
-        else if (args[i] == QLatin1String("--dir") && i + 1 < args.size())
-            dir = args[++i];
-    }
-    QTemporaryDir tmp(QDir::tempPath() + QStringLiteral("/orbelin-bench-XXXXXX"));
-    if (dir.isEmpty()) {
-        dir = tmp.path();
-        QFile::setPermissions(dir, QFileDevice::Permissions(0x7777));
-    }
-    const QString file = dir + QStringLiteral("/reports-bench.fdb");
-    QFile::remove(file);
-    const QString name = server ? QStringLiteral("localhost:") + file : file;
+    const bench::DatabaseBench setup = bench::ParseDatabaseBench(app.arguments(), 20000, "reports_bench",
+                                                                 QStringLiteral("reports-bench.fdb"));
+    if (!setup.ok)
+        return 2;
+    const bool server = setup.server;
+    const int rows = setup.rows;
+    const QString &dir = setup.dir;
+    const QString &name = setup.name;
 
     fb::Database db;
     db.create(name, GetDatabaseCredentials());

@@ -11,6 +11,7 @@
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise. --server
 // goes through the server on localhost; DIR must then be writable by the server.
 
+#include "bench/benchsupport.h"
 #include "core/settings.h"
 #include "fb/fb.h"
 #include "models/querymodel.h"
@@ -54,26 +55,13 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    bool server = false;
-    int rows = 100000;
-    QString dir;
-    const QStringList args = app.arguments();
-    for (int i = 1; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--server"))
-            server = true;
-        else if (args[i] == QLatin1String("--rows") && i + 1 < args.size())
-            rows = args[++i].toInt();
-        else if (args[i] == QLatin1String("--dir") && i + 1 < args.size())
-            dir = args[++i];
-    }
-    QTemporaryDir tmp(QDir::tempPath() + QStringLiteral("/orbelin-bench-XXXXXX"));
-    if (dir.isEmpty()) {
-        dir = tmp.path();
-        QFile::setPermissions(dir, QFileDevice::Permissions(0x7777));
-    }
-    const QString file = dir + QStringLiteral("/widgets-bench.fdb");
-    QFile::remove(file);
-    const QString name = server ? QStringLiteral("localhost:") + file : file;
+    const bench::DatabaseBench setup = bench::ParseDatabaseBench(app.arguments(), 100000, "widgets_bench",
+                                                                 QStringLiteral("widgets-bench.fdb"));
+    if (!setup.ok)
+        return 2;
+    const bool server = setup.server;
+    const int rows = setup.rows;
+    const QString &name = setup.name;
     DatabaseCredentials credentials = GetDatabaseCredentials();
 
     fb::Database db;
@@ -137,6 +125,6 @@ int main(int argc, char **argv)
     model.close();
     tr.commit();
     db.detach();
-    QFile::remove(file);
+    QFile::remove(setup.file);
     return 0;
 }
