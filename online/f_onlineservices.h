@@ -45,6 +45,7 @@ public:
     QLabel *StatusText = nullptr;
     QProgressBar *ProgressBar = nullptr;
     QWebEngineProfile *profile() const { return m_profile; }
+    QSize sizeHint() const override { return {543, 423}; }
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -172,6 +172,7 @@ TEST_P(OnlineTest, TheLoginRequestCarriesTheCredentialsWholeAndASecondCommandReu
     EXPECT_EQ(FormValue(target, "password"), kPassword);
 
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Online služby"));
+    EXPECT_EQ(w->size(), QSize(543, 423));
     EXPECT_EQ(w->StatusText->text(), QLatin1Char(' ') + portal.base()) << "the base address only";
     EXPECT_EQ(w->ProgressBar->width(), 150);
     EXPECT_TRUE(w->profile()->isOffTheRecord());
