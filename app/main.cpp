@@ -74,7 +74,9 @@ void CloseOnSignals(TMainForm *form)
 
 int main(int argc, char **argv)
 {
-    // 1. The application and its title.
+    // 1. The application and its title. The online services window's
+    // browser shares OpenGL contexts, which must be asked for first.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     SetUpApplication();
 

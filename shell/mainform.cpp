@@ -3,6 +3,8 @@
 #include "core/exchangeformat.h"
 #include "core/identity.h"
 #include "core/settings.h"
+#include "offline/d_offakt.h"
+#include "online/f_onlineservices.h"
 #include "overviews/d_datumy.h"
 #include "shell/f_akt.h"
 #include "shell/schema.h"
@@ -228,6 +230,8 @@ void TMainForm::ConnectCommands()
     on("ActionSendAllObj", &TMainForm::ActionSendAllObjExecute);
     on("Transfer", &TMainForm::TransferExecute);
     on("Users", &TMainForm::UsersExecute);
+    on("ActionOffAkt", &TMainForm::ActionOffAktExecute);
+    on("ActionRunOnlineServices", &TMainForm::ActionRunOnlineServicesExecute);
     on("OpenObjZbo", &TMainForm::OpenObjZboExecute);
     on("Logout", &TMainForm::LogoutExecute);
     on("ActionUserSel", &TMainForm::ActionUserSelExecute);
@@ -257,8 +261,6 @@ void TMainForm::ConnectCommands()
         {"OpenStats", "Statistiky prodejů", true},
         {"OpenFaktury", "Faktury", true},
         {"OpenEvidPol", "Objednané položky", true},
-        {"ActionOffAkt", "Offline aktualizace", true},
-        {"ActionRunOnlineServices", "Online služby", true},
         {"ActionExpFavorites", "Export oblíbených položek", false},
         {"ActionImpFavorites", "Import oblíbených položek", false},
     };
@@ -992,6 +994,19 @@ void TMainForm::TransferExecute()
 void TMainForm::UsersExecute()
 {
     ShowUsersWindow(*this);
+}
+
+void TMainForm::ActionOffAktExecute()
+{
+    TDOffAkt dialog(m_session.database(), m_session.UserInfo.RU_ID, this);
+    dialog.exec();
+    if (dialog.Updated())
+        RefreshInfoPanel();
+}
+
+void TMainForm::ActionRunOnlineServicesExecute()
+{
+    ShowOnlineServices(m_mdi, m_tr, m_session.UserInfo.RU_ID, this);
 }
 
 void TMainForm::OpenObjZboExecute()

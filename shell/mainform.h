@@ -183,6 +183,8 @@ private:
     void ActionSendAllObjExecute();
     void TransferExecute();
     void UsersExecute();
+    void ActionOffAktExecute();
+    void ActionRunOnlineServicesExecute();
     void OpenObjZboExecute();
     void ActionUserSelExecute();
     void ConnectCommands();

@@ -93,6 +93,7 @@ RemoteAccountLogin readRemoteAccountLogin(Transaction &tr, int ruId)
     out.heslo = sp.field("HESLO").toString();
     out.server = sp.field("REMOTE_SERVER").toString();
     out.port = sp.field("REMOTE_PORT").isNull() ? 0 : sp.field("REMOTE_PORT").toInt();
+    out.onlineUrl = sp.field("ONLINE_URL").toString();
     guard.commit();
     return out;
 }

@@ -52,9 +52,10 @@ bool accountFirstAktDone(Transaction &tr, int ruId);
 struct RemoteAccountLogin {
     bool found = false;
     QString login;
-    QString heslo; // the stored password; only its digest leaves the program
+    QString heslo; // the stored password; the server session sends only its digest
     QString server;
-    int port = 0; // 0 when not set
+    int port = 0;      // 0 when not set
+    QString onlineUrl; // the web portal's base address; empty when the account has none
 };
 RemoteAccountLogin readRemoteAccountLogin(Transaction &tr, int ruId);
 

@@ -1,8 +1,11 @@
 // The main window on a real database: start-up, login, logout, the enabling
 // of the commands, the queuing commands and the close query.
 #include "accounts/f_users.h"
+#include "offline/d_offakt.h"
+#include "online/f_onlineservices.h"
 #include "shell/f_akt.h"
 #include "shelltest.h"
+#include "widgets/mdi.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -10,8 +13,10 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
 #include <QTreeWidget>
@@ -423,6 +428,48 @@ TEST_P(Queuing, UpdateAllQueuesSevenRequestsInOrder)
     EXPECT_EQ(form->MdiArea()->subWindowList().size(), 2) << "one update window besides the dates panel";
 }
 
+TEST_P(Queuing, OfflineUpdateOpensItsDialogModallyWithTheCurrentDate)
+{
+    sql({QStringLiteral(
+        "update aktualizace set datum_remote='12.03.2009 14:05:00' where id_cis_akt=1 and id_ur=1")});
+    QString caption, current;
+    bool modal = false;
+    QTimer::singleShot(0, [&] {
+        auto *dlg = qobject_cast<TDOffAkt *>(QApplication::activeModalWidget());
+        if (!dlg)
+            return;
+        caption = dlg->windowTitle();
+        modal = dlg->isModal();
+        current = dlg->LabelCurrentDate->text();
+        dlg->ButtonBack->click();
+    });
+    ASSERT_TRUE(form->ExecuteCommand(QStringLiteral("ActionOffAkt")));
+    EXPECT_EQ(caption, QStringLiteral("Offline aktualizace"));
+    EXPECT_TRUE(modal);
+    EXPECT_EQ(current, QStringLiteral("12.03.2009 14:05:00"));
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u'|').toStdString();
+}
+
+TEST_P(Queuing, OnlineServicesOpenOnceAndCloseAtLogout)
+{
+    // A portal address nobody answers at: navigation errors stay inside the browser.
+    sql({QStringLiteral("update user_remote set login='jan', heslo='x&y', online_url='http://127.0.0.1:9/' "
+                        "where id=1")});
+    ASSERT_TRUE(form->ExecuteCommand(QStringLiteral("ActionRunOnlineServices")));
+    auto *w = FindMDIForm<TFOnlineServices>(form->MdiArea());
+    ASSERT_NE(w, nullptr) << boxes.texts().join(u'|').toStdString();
+    const int windows = form->MdiArea()->subWindowList().size();
+    ASSERT_TRUE(form->ExecuteCommand(QStringLiteral("ActionRunOnlineServices")));
+    EXPECT_EQ(FindMDIForm<TFOnlineServices>(form->MdiArea()), w);
+    EXPECT_EQ(form->MdiArea()->subWindowList().size(), windows);
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u'|').toStdString();
+
+    form->ExecuteCommand(QStringLiteral("Logout"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(form->session().UserInfo.Logged);
+    EXPECT_EQ(FindMDIForm<TFOnlineServices>(form->MdiArea()), nullptr);
+}
+
 TEST_P(Queuing, BaseTwiceQueuesOnceAndDatesAreQuoted)
 {
     sql({QStringLiteral(
@@ -556,8 +603,6 @@ TEST_P(Queuing, NewOrderAndTheWindowsStillToCome)
         {"OpenStats", "Okno „Statistiky prodejů“ zatím není k dispozici."},
         {"OpenFaktury", "Okno „Faktury“ zatím není k dispozici."},
         {"OpenEvidPol", "Okno „Objednané položky“ zatím není k dispozici."},
-        {"ActionOffAkt", "Okno „Offline aktualizace“ zatím není k dispozici."},
-        {"ActionRunOnlineServices", "Okno „Online služby“ zatím není k dispozici."},
         {"ActionExpFavorites", "Funkce „Export oblíbených položek“ zatím není k dispozici."},
     };
     for (const auto &p : pending) {
