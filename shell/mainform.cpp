@@ -1013,7 +1013,7 @@ void TMainForm::OpenObjZboExecute()
 
 QString TMainForm::HelpPage(int context)
 {
-    return GetProgramFolder() + QStringLiteral("help/%1.html").arg(context);
+    return GetDataFolder() + QStringLiteral("help/%1.html").arg(context);
 }
 
 int TMainForm::CurrentHelpContext() const
