@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QSocketNotifier>
+#include <QTextStream>
 #include <QTimer>
 #include <csignal>
 #include <memory>
@@ -72,8 +73,45 @@ void CloseOnSignals(TMainForm *form)
 }
 } // namespace
 
+// What "orbelin-desk --help" prints (the manual page is made from it).
+void PrintUsage()
+{
+    QTextStream out(stdout);
+    out << GetProductTitle()
+        << " - the desktop ordering client\n\n"
+           "usage: orbelin-desk [DATABASE]\n\n"
+           "  DATABASE   the complete database name, used unchanged: a file path (opened\n"
+           "             by the embedded Firebird engine) or localhost:/path (through the\n"
+           "             Firebird server on this machine)\n"
+           "  --help     this text\n"
+           "  --version  the program's version\n\n"
+           "Without DATABASE the program opens FBDBPath of the settings file (section\n"
+           "[SETUP]), else the default database db/OFF.fbd in the per-user data folder\n"
+           "(${XDG_DATA_HOME:-~/.local/share}/ORBELINQORV/, or $APPDATA/ORBELINQORV/);\n"
+           "LocalFB=1 opens it without the server. \"orbelin init-db PATH\" makes a new\n"
+           "database.\n\n"
+           "Files of an installed program:\n"
+           "  /etc/orbelin-desk/orbelin-desk.ini             settings (all users)\n"
+           "  ~/.config/orbelin-desk/orbelin-desk.ini        settings (this user; used\n"
+           "                                                 in place of the one above)\n"
+           "  ~/.local/share/ORBELINQORV/db/OFF.fbd          default database\n"
+           "  ~/.local/share/ORBELINQORV/export.db           order import table\n"
+           "  /usr/share/orbelin-desk/Report/, help/         report templates, help pages\n"
+           "Run from its build folder, the program keeps the settings file\n"
+           "(orbelin-desk.ini), db/OFF.fbd, export.db, Report/ and help/ beside itself.\n";
+}
+
 int main(int argc, char **argv)
 {
+    // Information for the terminal, without a display.
+    if (argc > 1 && (qstrcmp(argv[1], "--help") == 0 || qstrcmp(argv[1], "-h") == 0)) {
+        PrintUsage();
+        return 0;
+    }
+    if (argc > 1 && qstrcmp(argv[1], "--version") == 0) {
+        QTextStream(stdout) << GetProductTitle() << '\n';
+        return 0;
+    }
     // 1. The application and its title. The online services window's
     // browser shares OpenGL contexts, which must be asked for first.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

@@ -11,6 +11,7 @@
 #include "fb/database.h"
 #include "fb/transaction.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace
@@ -48,8 +49,11 @@ int runInitDb(const QStringList &args, QTextStream &out, QTextStream &err)
     }
     // The embedded engine would take a relative path from its own idea of the
     // current folder; say exactly which file is meant.
-    if (!fb::IsServerName(name))
+    if (!fb::IsServerName(name)) {
         name = QFileInfo(name).absoluteFilePath();
+        // The per-user data folder of a new installation does not exist yet.
+        QDir().mkpath(QFileInfo(name).absolutePath());
+    }
 
     QString firstPassword;
     if (!passwordFile.isEmpty()) {

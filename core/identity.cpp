@@ -79,13 +79,63 @@ QString GetProgramFolder()
     return dir;
 }
 
+QString GetInstalledDataFolder()
+{
+    // <prefix>/bin/<program> with <prefix>/share/orbelin-desk/ beside it.
+    const QDir bin(QFileInfo(GetProgramFile()).absolutePath());
+    if (bin.dirName() != QLatin1String("bin"))
+        return {};
+    const QString data =
+        QDir::cleanPath(bin.absolutePath() + QStringLiteral("/../share/orbelin-desk")) + QLatin1Char('/');
+    return QFileInfo(data).isDir() ? data : QString();
+}
+
+bool IsInstalledLayout()
+{
+    return !GetInstalledDataFolder().isEmpty();
+}
+
+QString GetDataFolder()
+{
+    const QString installed = GetInstalledDataFolder();
+    return installed.isEmpty() ? GetProgramFolder() : installed;
+}
+
+QString GetSystemConfigFolder()
+{
+    const QString prefix =
+        QDir::cleanPath(QFileInfo(GetProgramFile()).absolutePath() + QStringLiteral("/.."));
+    const QString etc =
+        prefix == QLatin1String("/usr") ? QStringLiteral("/etc") : prefix + QStringLiteral("/etc");
+    return etc + QStringLiteral("/orbelin-desk/");
+}
+
+QString GetUserConfigFolder()
+{
+    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (base.isEmpty()) {
+        const QString home = qEnvironmentVariable("HOME");
+        if (home.isEmpty())
+            return {};
+        base = home + QStringLiteral("/.config");
+    }
+    if (!base.endsWith(QLatin1Char('/')))
+        base += QLatin1Char('/');
+    return base + QStringLiteral("orbelin-desk/");
+}
+
 QString GetIniFileName()
 {
     const QFileInfo file(GetProgramFile());
     const QString name = file.fileName();
     const int dot = name.lastIndexOf(QLatin1Char('.'));
-    const QString base = dot > 0 ? name.left(dot) : name;
-    return QString(file.absolutePath() + QLatin1Char('/') + base + QStringLiteral(".ini"));
+    const QString iniName = (dot > 0 ? name.left(dot) : name) + QStringLiteral(".ini");
+    if (!IsInstalledLayout())
+        return QString(file.absolutePath() + QLatin1Char('/') + iniName);
+    const QString user = GetUserConfigFolder();
+    if (!user.isEmpty() && QFileInfo::exists(user + iniName))
+        return user + iniName;
+    return GetSystemConfigFolder() + iniName;
 }
 
 QString GetAppDataFolder()
@@ -107,6 +157,8 @@ QString GetAppDataFolder()
 
 QString GetExportPath()
 {
+    if (IsInstalledLayout())
+        return GetAppDataFolder() + QStringLiteral("export.db");
     return GetProgramFolder() + QStringLiteral("export.db");
 }
 

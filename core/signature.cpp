@@ -81,8 +81,10 @@ QString ConfiguredPublisherKeyPath()
         IniValue(QStringLiteral("SETUP"), QStringLiteral("PublisherKey")).toString().trimmed();
     if (path.isEmpty())
         return {};
-    // A relative name is taken from the program's folder, as the settings file is.
-    return QDir::isAbsolutePath(path) ? path : QDir::cleanPath(GetProgramFolder() + path);
+    // A relative name is taken from the settings file's own folder.
+    return QDir::isAbsolutePath(path)
+               ? path
+               : QDir::cleanPath(QFileInfo(GetIniFileName()).absolutePath() + QLatin1Char('/') + path);
 }
 
 QByteArray SignProgram(const QByteArray &program, const QByteArray &privateKeyPem)

@@ -139,7 +139,7 @@ TFReportPreview::TFReportPreview(reports::PreparedReport report, QWidget *parent
     connect(ActionFind, &QAction::triggered, this, [this] { findNext(m_find->text()); });
     connect(m_find, &QLineEdit::returnPressed, ActionFind, &QAction::trigger);
     connect(ActionHelp, &QAction::triggered, this, [this] {
-        const QString page = GetProgramFolder() + QStringLiteral("help/reports.html");
+        const QString page = GetDataFolder() + QStringLiteral("help/reports.html");
         if (!QFileInfo::exists(page) || !QDesktopServices::openUrl(QUrl::fromLocalFile(page)))
             ShowInfo(this, QStringLiteral("Stránku nápovědy „%1“ se nepodařilo otevřít.").arg(page));
     });

@@ -11,7 +11,7 @@ namespace reports
 
 QString ReportFolder()
 {
-    return GetProgramFolder() + QStringLiteral("Report/");
+    return GetDataFolder() + QStringLiteral("Report/");
 }
 
 QString ReportTemplatePath(const QString &folder, const QString &name)

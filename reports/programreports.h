@@ -10,7 +10,7 @@
 namespace reports
 {
 
-// "Report/" in the program folder, with the trailing "/".
+// "Report/" in the data folder (GetDataFolder), with the trailing "/".
 QString ReportFolder();
 // The template file of a report name ("Cenik" -> ".../Report/Cenik.xml").
 QString ReportTemplatePath(const QString &folder, const QString &name);

@@ -404,7 +404,7 @@ QPixmap SplashPicture()
 QIcon ApplicationIcon()
 {
     QIcon out;
-    for (int size : {16, 24, 32, 48, 64}) {
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
         QPixmap pm(size, size);
         pm.fill(Qt::transparent);
         QPainter p(&pm);

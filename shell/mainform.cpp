@@ -1028,7 +1028,7 @@ void TMainForm::OpenObjZboExecute()
 
 QString TMainForm::HelpPage(int context)
 {
-    return GetProgramFolder() + QStringLiteral("help/%1.html").arg(context);
+    return GetDataFolder() + QStringLiteral("help/%1.html").arg(context);
 }
 
 int TMainForm::CurrentHelpContext() const

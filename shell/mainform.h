@@ -113,7 +113,8 @@ public:
     // The database name that was opened (after resolution).
     const QString &DatabaseName() const { return m_databaseName; }
 
-    // The help page of a help context: "help/<context>.html" in the program folder.
+    // The help page of a help context: "help/<context>.html" in the data folder
+    // (the program folder, or the installed share folder: GetDataFolder).
     static QString HelpPage(int context);
     // The help context F1 asks for now: that of the focused control's window
     // (its property "helpContext"), else of the active child window, else the

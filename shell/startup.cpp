@@ -5,11 +5,21 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
 #include <QSettings>
 
 QString DefaultDatabasePath(const QString &folder)
 {
     return folder + QStringLiteral("db/OFF.fbd");
+}
+
+QString NewDatabaseHint(const QString &path)
+{
+    return QStringLiteral("\n\nNovou databázi vytvoří příkaz\n"
+                          "    orbelin init-db \"%1\" --password-file SOUBOR\n"
+                          "(první řádek souboru SOUBOR je první heslo uživatele admin).\n"
+                          "Program ji pak při spuštění otevře sám.")
+        .arg(path);
 }
 
 std::optional<ResolvedDbName> ResolveDatabaseName(const QStringList &arguments, const QString &fbdbPath,
@@ -23,13 +33,19 @@ std::optional<ResolvedDbName> ResolveDatabaseName(const QStringList &arguments, 
     // The default file: "db/OFF.fbd" in the program folder, else in the
     // per-user data folder; when neither exists, its ".gdb" twin of an older
     // installation (program folder first) is renamed to that name.
+    // An installed program's folder (/usr/bin) holds no database: only the
+    // per-user data folder counts there.
     ResolvedDbName out{{}, DbNameSource::ProgramFolder};
     QString path;
-    const struct {
+    const bool installed = IsInstalledLayout();
+    struct Place {
         QString folder;
         DbNameSource source;
-    } places[] = {{GetProgramFolder(), DbNameSource::ProgramFolder},
-                  {GetAppDataFolder(), DbNameSource::UserFolder}};
+    };
+    QList<Place> places;
+    if (!installed)
+        places.append({GetProgramFolder(), DbNameSource::ProgramFolder});
+    places.append({GetAppDataFolder(), DbNameSource::UserFolder});
     for (const auto &place : places) {
         if (QFileInfo::exists(DefaultDatabasePath(place.folder))) {
             path = DefaultDatabasePath(place.folder);
@@ -51,7 +67,10 @@ std::optional<ResolvedDbName> ResolveDatabaseName(const QStringList &arguments, 
         }
     }
     if (path.isEmpty()) {
-        ShowInfo(nullptr, QStringLiteral("Database file does not exist."));
+        QString text = QStringLiteral("Database file does not exist.");
+        if (installed)
+            text += NewDatabaseHint(DefaultDatabasePath(GetAppDataFolder()));
+        ShowInfo(nullptr, text);
         return std::nullopt;
     }
     if (!localFb) {

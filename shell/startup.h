@@ -22,9 +22,16 @@ struct ResolvedDbName {
 //    else in the per-user data folder; when only its ".gdb" twin exists, the
 //    twin is renamed to the ".fbd" name. Unless localFb, "localhost:" goes in
 //    front (the server on this machine).
-// No file at all: shows "Database file does not exist." and returns nothing.
+//    An installed program (IsInstalledLayout) looks in the per-user data
+//    folder only.
+// No file at all: shows "Database file does not exist." and returns nothing;
+// an installed program adds how to make the database (NewDatabaseHint).
 std::optional<ResolvedDbName> ResolveDatabaseName(const QStringList &arguments, const QString &fbdbPath,
                                                   bool localFb);
+
+// The lines added to "Database file does not exist." by an installed program:
+// the command that makes the default database at path.
+QString NewDatabaseHint(const QString &path);
 
 // The default database path below a folder ("" gives the relative path).
 QString DefaultDatabasePath(const QString &folder);

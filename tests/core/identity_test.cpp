@@ -2,9 +2,11 @@
 #include "core/settings.h"
 #include "tests/support/testsupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <utility>
 
 TEST(Identity, VersionNumbers)
 {
@@ -31,6 +33,53 @@ TEST(Identity, ProgramPaths)
     SetProgramFileOverride(QStringLiteral("/opt/x/OFF.exe"));
     EXPECT_EQ(GetIniFileName(), QStringLiteral("/opt/x/OFF.ini"));
     SetProgramFileOverride(QString());
+}
+
+// The installed layout: <prefix>/bin/<program> with <prefix>/share/orbelin-desk/.
+TEST(Identity, InstalledLayout)
+{
+    const QByteArray appdata = qgetenv("APPDATA"), config = qgetenv("XDG_CONFIG_HOME");
+    const QString prefix = testsupport::ScratchFile(QStringLiteral("prefix"));
+    const QString user = testsupport::ScratchFile(QStringLiteral("userconfig"));
+    qputenv("APPDATA", "/data/roaming");
+    qputenv("XDG_CONFIG_HOME", user.toLocal8Bit());
+    ASSERT_TRUE(QDir().mkpath(prefix + QStringLiteral("/bin")));
+    SetProgramFileOverride(prefix + QStringLiteral("/bin/orbelin-desk"));
+
+    // A folder named bin alone is a build folder: everything beside the program.
+    EXPECT_FALSE(IsInstalledLayout());
+    EXPECT_EQ(GetDataFolder(), prefix + QStringLiteral("/bin/"));
+    EXPECT_EQ(GetIniFileName(), prefix + QStringLiteral("/bin/orbelin-desk.ini"));
+    EXPECT_EQ(GetExportPath(), prefix + QStringLiteral("/bin/export.db"));
+
+    ASSERT_TRUE(QDir().mkpath(prefix + QStringLiteral("/share/orbelin-desk")));
+    EXPECT_TRUE(IsInstalledLayout());
+    EXPECT_EQ(GetDataFolder(), prefix + QStringLiteral("/share/orbelin-desk/"));
+    EXPECT_EQ(GetExportPath(), QStringLiteral("/data/roaming/ORBELINQORV/export.db"));
+    // The system's settings file, until the user has one of their own.
+    EXPECT_EQ(GetIniFileName(), prefix + QStringLiteral("/etc/orbelin-desk/orbelin-desk.ini"));
+    ASSERT_TRUE(QDir().mkpath(user + QStringLiteral("/orbelin-desk")));
+    QFile own(user + QStringLiteral("/orbelin-desk/orbelin-desk.ini"));
+    ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+    own.close();
+    EXPECT_EQ(GetIniFileName(), user + QStringLiteral("/orbelin-desk/orbelin-desk.ini"));
+    // Each program its own file name.
+    SetProgramFileOverride(prefix + QStringLiteral("/bin/orbelin"));
+    EXPECT_EQ(GetIniFileName(), prefix + QStringLiteral("/etc/orbelin-desk/orbelin.ini"));
+
+    // The prefix /usr keeps its settings in /etc.
+    SetProgramFileOverride(QStringLiteral("/usr/bin/orbelin-desk"));
+    EXPECT_EQ(GetSystemConfigFolder(), QStringLiteral("/etc/orbelin-desk/"));
+    SetProgramFileOverride(QStringLiteral("/opt/orbelin/bin/orbelin-desk"));
+    EXPECT_EQ(GetSystemConfigFolder(), QStringLiteral("/opt/orbelin/etc/orbelin-desk/"));
+
+    SetProgramFileOverride(QString());
+    for (const auto &[name, value] : {std::pair{"APPDATA", appdata}, std::pair{"XDG_CONFIG_HOME", config}}) {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
 }
 
 TEST(Identity, AppDataFolder)

@@ -156,6 +156,29 @@ TEST_F(StartupName, NoFileAtAll)
     EXPECT_EQ(boxes.messages[0].text, QStringLiteral("Database file does not exist."));
 }
 
+// Installed (<prefix>/share/orbelin-desk/ beside <prefix>/bin/): the program
+// folder is never a database's place, and the message without a database
+// says how to make the per-user one.
+TEST_F(StartupName, InstalledProgramUsesOnlyTheUserFolder)
+{
+    QDir().mkpath(root + QStringLiteral("/share/orbelin-desk"));
+    ASSERT_TRUE(IsInstalledLayout());
+    touch(programDb());
+    auto r = ResolveDatabaseName({}, QString(), true);
+    EXPECT_FALSE(r.has_value());
+    ASSERT_EQ(boxes.messages.size(), 1);
+    EXPECT_TRUE(boxes.messages[0].text.startsWith(QStringLiteral("Database file does not exist.\n\n")));
+    EXPECT_TRUE(
+        boxes.messages[0].text.contains(QStringLiteral("orbelin init-db \"") + userDb() + QLatin1Char('"')))
+        << boxes.messages[0].text.toStdString();
+
+    touch(userDb());
+    r = ResolveDatabaseName({}, QString(), true);
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->name, userDb());
+    EXPECT_EQ(r->source, DbNameSource::UserFolder);
+}
+
 TEST(RegisterExportPath, WritesTheProgramFoldersExportTable)
 {
     const QString sys = testsupport::ScratchFile(QStringLiteral("xdg-system"));
