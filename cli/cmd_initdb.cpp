@@ -4,6 +4,7 @@
 // its first password (the first line of the file).
 
 #include "cli/commands.h"
+#include "core/identity.h"
 #include "core/settings.h"
 #include "db/consolefeedback.h"
 #include "db/localusers.h"
@@ -51,8 +52,15 @@ int runInitDb(const QStringList &args, QTextStream &out, QTextStream &err)
     // current folder; say exactly which file is meant.
     if (!fb::IsServerName(name)) {
         name = QFileInfo(name).absoluteFilePath();
-        // The per-user data folder of a new installation does not exist yet.
-        QDir().mkpath(QFileInfo(name).absolutePath());
+        // The per-user data folder of a new installation does not exist yet:
+        // folders are made there only; anywhere else a missing folder is an error.
+        const QString folder = QFileInfo(name).absolutePath();
+        const QString userData = GetAppDataFolder();
+        if (!userData.isEmpty()) {
+            const QString base = QDir(userData).absolutePath();
+            if (folder == base || folder.startsWith(base + QLatin1Char('/')))
+                QDir().mkpath(folder);
+        }
     }
 
     QString firstPassword;
