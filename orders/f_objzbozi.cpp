@@ -1,48 +1,65 @@
 #include "orders/f_objzbozi.h"
 
 #include "core/settings.h"
+#include "models/querymodel.h"
 #include "sync/session.h"
+#include "widgets/datagrid.h"
 #include "widgets/mdi.h"
 #include "widgets/messages.h"
 
 #include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QSettings>
+#include <QSpinBox>
 #include <QSplitter>
 #include <QVBoxLayout>
 
 namespace
 {
 const QString kClass = QStringLiteral("TFObjZbozi");
+const QString kKod = QStringLiteral("KOD_ZBO");
 } // namespace
 
-TFObjZbozi::TFObjZbozi(Session &session, TObjPanel::Host host, QWidget *parent) : QWidget(parent)
+TFObjZbozi::TFObjZbozi(Session &session, TObjPanel::Host host, QWidget *parent)
+    : TFZbozi(session, kClass, parent)
 {
     setObjectName(kClass);
     setWindowTitle(QStringLiteral("Objednávání"));
     setProperty("helpContext", HelpContext);
-    setAttribute(Qt::WA_DeleteOnClose);
 
-    GoodsArea = new QWidget(this);
-    GoodsArea->setObjectName(QStringLiteral("GoodsArea"));
-    GoodsArea->setMinimumHeight(200);
+    host.CurrentGoods = [this] { return CurrentGoods(); };
+    host.FindGoods = [this](int kod) { FindGoods(kod); };
+    host.FocusGoods = [this] { DBGrid1->setFocus(Qt::OtherFocusReason); };
     PanelObj = new TObjPanel(session.database(), session.UserInfo, session.Akce, std::move(host), this);
     PanelObj->setMinimumHeight(100);
 
     // Goods above, the order below; neither part below its least height.
+    MainLayout->removeWidget(PanelGoods);
+    PanelGoods->setMinimumHeight(200);
     SplitterObj = new QSplitter(Qt::Vertical, this);
     SplitterObj->setObjectName(QStringLiteral("SplitterObj"));
     SplitterObj->setChildrenCollapsible(false);
-    SplitterObj->addWidget(GoodsArea);
+    SplitterObj->addWidget(PanelGoods);
     SplitterObj->addWidget(PanelObj);
     SplitterObj->setStretchFactor(0, 1);
     SplitterObj->setStretchFactor(1, 0);
     SplitterObj->setSizes({400, 260});
-    auto *lay = new QVBoxLayout(this);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->addWidget(SplitterObj);
-    resize(900, 680);
+    MainLayout->addWidget(SplitterObj, 1);
+
+    // The quantity editor in the goods list's bottom bar.
+    BottomLayout->insertWidget(2, PanelObj->LabelPocet);
+    BottomLayout->insertWidget(3, PanelObj->RxSpinEditPocet);
+    PanelObj->LabelPocet->show();
+    PanelObj->RxSpinEditPocet->show();
+
+    PopupMenu->addSeparator();
+    PopupMenu->addAction(PanelObj->ActionAddZbozi);
+    PopupMenu->setDefaultAction(PanelObj->ActionAddZbozi);
     RestorePlacement();
 }
 
@@ -51,8 +68,50 @@ TFObjZbozi::~TFObjZbozi()
     PanelObj->Shutdown();
 }
 
-void TFObjZbozi::CloseOpen()
+int TFObjZbozi::CurrentGoods() const
 {
+    if (!IBQ_zbozi || IBQ_zbozi->isEmpty())
+        return 0;
+    return IBQ_zbozi->currentValue(kKod).toInt();
+}
+
+void TFObjZbozi::OpenOrder(int id)
+{
+    try {
+        PanelObj->OpenOrder(id);
+    } catch (const std::exception &e) {
+        ShowException(this, e);
+    }
+    PanelObj->UpdateActions();
+}
+
+bool TFObjZbozi::FindGoods(int kodZbo)
+{
+    if (!IBQ_zbozi->locate(kKod, kodZbo))
+        return false;
+    const QModelIndex at = DBGrid1->model()->index(IBQ_zbozi->currentRow(), 0);
+    DBGrid1->scrollTo(at, QAbstractItemView::PositionAtCenter);
+    DBGrid1->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+void TFObjZbozi::GoodsGridDoubleClick()
+{
+    PanelObj->Execute(PanelObj->ActionAddZbozi);
+}
+
+bool TFObjZbozi::GoodsGridKeyPress(QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
+        return false;
+    PanelObj->EnterQuantity();
+    return true;
+}
+
+void TFObjZbozi::GoodsRowChanged(int row)
+{
+    if (PanelObj && row >= 0)
+        PanelObj->LocateItem(IBQ_zbozi->value(row, kKod).toInt());
 }
 
 void TFObjZbozi::CloseOpenObj()
@@ -87,16 +146,17 @@ void TFObjZbozi::closeEvent(QCloseEvent *event)
     }
     try {
         PanelObj->PostHeader();
-    } catch (const std::exception &) {
-        // The note that cannot be stored is dropped with the window; the order itself is committed.
+    } catch (const std::exception &e) {
+        ShowException(this, e);
+        event->ignore();
+        return;
     }
-    SavePlacement();
-    event->accept();
+    TFZbozi::closeEvent(event);
 }
 
 void TFObjZbozi::showEvent(QShowEvent *event)
 {
-    QWidget::showEvent(event);
+    TFZbozi::showEvent(event);
     if (m_shown)
         return;
     m_shown = true;
@@ -121,14 +181,15 @@ void TFObjZbozi::RestorePlacement()
     const int batchesWidth = settings->value(QStringLiteral("PanelBatchesWidth"), 0).toInt();
     settings->endGroup();
     if (panelHeight >= 100)
-        SplitterObj->setSizes({qMax(200, height() - panelHeight), panelHeight});
+        SplitterObj->setSizes({qMax(200, SplitterObj->height() - panelHeight), panelHeight});
     if (batchesWidth >= 50)
         PanelObj->SplitterItems->setSizes(
             {qMax(80, PanelObj->SplitterItems->width() - batchesWidth), batchesWidth});
 }
 
-void TFObjZbozi::SavePlacement() const
+void TFObjZbozi::SaveState()
 {
+    TFZbozi::SaveState();
     auto settings = UserSettings();
     settings->beginGroup(kClass);
     settings->setValue(QStringLiteral("PanelObjHeight"), SplitterObj->sizes().value(1));

@@ -1,10 +1,12 @@
 #include "orders/objpanel.h"
 
 #include "models/querymodel.h"
+#include "models/threadrefreshquery.h"
 #include "reports/format.h"
 #include "store/login.h"
 #include "store/orderediting.h"
 #include "store/ordereditor.h"
+#include "store/orderimport.h"
 #include "sync/akce.h"
 #include "sync/kinds.h"
 #include "widgets/datagrid.h"
@@ -105,6 +107,7 @@ TObjPanel::TObjPanel(fb::Database &db, const TLoginUserInfo &user, TAkce &queue,
       IBT_ozr(db), IBTr_sum(db), IBTr(db)
 {
     setObjectName(QStringLiteral("PanelObj"));
+    m_importPath = m_host.ImportPath.isEmpty() ? store::importFilePath() : m_host.ImportPath;
     CreateModels();
     CreateActions();
     CreateWidgets();
@@ -220,9 +223,11 @@ void TObjPanel::CreateModels()
     IBQR_obj_souhrn = new QueryModel(IBTr_sum.native(), this);
     IBQR_obj_souhrn->setSql(store::orderCountersSql());
 
-    // The batches follow the current item.
-    connect(IBQObjZbo, &DatasetModel::currentRowChanged, this, [this] { FollowItem(false); });
-    connect(IBQObjZbo, &DatasetModel::opened, this, [this] { FollowItem(false); });
+    // The batches follow the current item, re-queried by the refresher when the item really changed.
+    Refresher = new ThreadRefreshQuery({IBQ_ozr}, kId, kId, IBQObjZbo, this);
+    connect(IBQObjZbo, &DatasetModel::currentRowChanged, Refresher, &ThreadRefreshQuery::Wake);
+    connect(IBQObjZbo, &DatasetModel::opened, Refresher, &ThreadRefreshQuery::Wake);
+    connect(IBQObjZbo, &QAbstractItemModel::dataChanged, Refresher, &ThreadRefreshQuery::Wake);
 }
 
 void TObjPanel::CreateActions()
@@ -264,10 +269,7 @@ void TObjPanel::CreateActions()
     on(CloseOpenObj, &TObjPanel::CloseOpenObjExecute);
     on(ActionSaveObj, &TObjPanel::ActionSaveObjExecute);
     on(ActionZrusCelouObj, &TObjPanel::ActionZrusCelouObjExecute);
-    connect(ActionImportObj, &QAction::triggered, this, [this] {
-        if (m_host.Import)
-            Guarded(m_host.Import);
-    });
+    on(ActionImportObj, &TObjPanel::ActionImportObjExecute);
     on(ActionPrehledObj, &TObjPanel::ActionPrehledObjExecute);
     on(ActionTiskObj, &TObjPanel::ActionTiskObjExecute);
     on(ActionObjednej, &TObjPanel::ActionObjednejExecute);
@@ -530,23 +532,6 @@ void TObjPanel::ReloadCounters()
     }
 }
 
-void TObjPanel::FollowItem(bool force)
-{
-    // The batches show the current item's; a move that keeps the item does not re-query them.
-    const QVariant id = IBQObjZbo->isEmpty() ? QVariant() : IBQObjZbo->currentValue(kId);
-    const QVariant shown = IBQ_ozr->param(QStringLiteral("id"));
-    if (!force) {
-        if (!IBQObjZbo->isOpen())
-            return;
-        if (id.isNull() && shown.isNull())
-            return;
-        if (!id.isNull() && !shown.isNull() && id.toInt() == shown.toInt() && IBQ_ozr->isOpen())
-            return;
-    }
-    IBQ_ozr->setParam(QStringLiteral("id"), id.isNull() ? QVariant() : QVariant(id.toInt()));
-    Reload(IBQ_ozr);
-}
-
 void TObjPanel::Guarded(const std::function<void()> &work)
 {
     try {
@@ -658,7 +643,7 @@ void TObjPanel::Shutdown()
     m_shutDown = true;
     if (auto *dispatcher = QAbstractEventDispatcher::instance())
         disconnect(dispatcher, nullptr, this, nullptr);
-    IBQObjZbo->disconnect(this);
+    Refresher->Stop();
     IBQObjZbo->close();
     IBQ_ozr->close();
     IBQR_Obj->close();
@@ -679,7 +664,7 @@ void TObjPanel::UpdateActions()
     CloseOpenObj->setEnabled(true);
     ActionSaveObj->setEnabled(open);
     ActionZrusCelouObj->setEnabled(open && (!items || OrderElN() == 0));
-    ActionImportObj->setEnabled(m_host.ImportFileExists && m_host.ImportFileExists());
+    ActionImportObj->setEnabled(store::importFileExists(m_importPath));
     ActionPrehledObj->setEnabled(open && items);
     ActionTiskObj->setEnabled(open && items);
     ActionObjednej->setEnabled(open);
@@ -714,7 +699,7 @@ void TObjPanel::CloseOpenObjExecute()
     Reload(IBQR_obj_sum);
     Reload(IBQR_obj_souhrn);
     ReloadCounters();
-    FollowItem(true);
+    Refresher->RefreshNow();
 }
 
 void TObjPanel::ActionSaveObjExecute()
@@ -731,6 +716,29 @@ void TObjPanel::ActionZrusCelouObjExecute()
         CloseOrder();
     else
         CloseOpenObjExecute();
+}
+
+void TObjPanel::ActionImportObjExecute()
+{
+    PostHeader();
+    const store::ImportResult r = store::importOrderFile(IBTr, m_importPath, OrderId(), m_user);
+    if (r.added > 0) {
+        if (r.orderId != OrderId()) {
+            IBQR_Obj->close();
+            SetOrderParams(r.orderId);
+            IBQR_Obj->open();
+            emit orderChanged(r.orderId);
+        }
+        Reload(IBQObjZbo);
+        Reload(IBQR_obj_sum);
+        Reload(IBQR_obj_souhrn);
+        ReloadCounters();
+        IBQObjZbo->locate(QStringLiteral("KOD_ZBO"), r.lastGoods);
+    }
+    if (r.kind == store::ImportResult::Kind::Error)
+        ShowError(this, r.message);
+    else
+        ShowInfo(this, r.message);
 }
 
 void TObjPanel::ActionPrehledObjExecute()

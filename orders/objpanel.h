@@ -62,9 +62,8 @@ public:
         std::function<void(int kodZbo)> FindGoods;
         // Puts the focus back on the goods grid (after Enter in the quantity editor).
         std::function<void()> FocusGoods;
-        // The import file, and the import of it (ActionImportObj).
-        std::function<bool()> ImportFileExists;
-        std::function<void()> Import;
+        // The import file (ActionImportObj); empty: the path the program publishes.
+        QString ImportPath;
     };
 
     TObjPanel(fb::Database &db, const TLoginUserInfo &user, TAkce &queue, Host host,
@@ -165,14 +164,13 @@ private:
     void SetOrderParams(const QVariant &id);
     void CloseOrder();
     void ReloadCounters();
-    // The batches follow the current item (force: re-query whatever the key).
-    void FollowItem(bool force);
     // Runs a command's work; an error is shown with its own text.
     void Guarded(const std::function<void()> &work);
 
     void CloseOpenObjExecute();
     void ActionSaveObjExecute();
     void ActionZrusCelouObjExecute();
+    void ActionImportObjExecute();
     void ActionPrehledObjExecute();
     void ActionTiskObjExecute();
     void ActionObjednejExecute();
@@ -194,6 +192,7 @@ private:
     store::Transaction IBTr_sum;
     store::Transaction IBTr; // the procedure calls
     FieldBinder *m_binder = nullptr;
+    QString m_importPath;
     bool m_waitingForReply = false;
     bool m_shutDown = false;
 };

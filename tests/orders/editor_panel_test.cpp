@@ -6,6 +6,13 @@
 #include "tests/orders/ordertest.h"
 
 #include <QAction>
+#include <QFile>
+#include <cstdlib>
+#include <cstring>
+// pxlib's header declares C functions without saying so to C++.
+extern "C" {
+#include <paradox.h>
+}
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFocusEvent>
@@ -19,6 +26,37 @@ using ordertest::PanelHooks;
 
 namespace
 {
+
+// An import table as the other system writes it: KOD_ZBO and POCET, long integers.
+void writeImportTable(const QString &path, const QList<QPair<int, int>> &rows)
+{
+    QFile::remove(path);
+    static const bool booted = (PX_boot(), true);
+    Q_UNUSED(booted)
+    pxdoc_t *doc = PX_new();
+    ASSERT_NE(doc, nullptr);
+    auto *fields = static_cast<pxfield_t *>(std::malloc(sizeof(pxfield_t) * 2));
+    const char *names[] = {"KOD_ZBO", "POCET"};
+    for (int i = 0; i < 2; ++i) {
+        fields[i].px_fname = PX_strdup(doc, names[i]);
+        fields[i].px_ftype = pxfLong;
+        fields[i].px_flen = 4;
+        fields[i].px_fdc = 0;
+    }
+    ASSERT_EQ(PX_create_file(doc, fields, 2, path.toLocal8Bit().constData(), pxfFileTypNonIndexDB), 0);
+    for (const auto &row : rows) {
+        pxval_t values[2];
+        std::memset(values, 0, sizeof values);
+        values[0].type = pxfLong;
+        values[0].value.lval = row.first;
+        values[1].type = pxfLong;
+        values[1].value.lval = row.second;
+        pxval_t *pointers[] = {&values[0], &values[1]};
+        ASSERT_GE(PX_insert_record(doc, pointers), 0);
+    }
+    PX_close(doc);
+    PX_delete(doc);
+}
 
 class OrderPanel : public OrderTest
 {
@@ -41,6 +79,7 @@ protected:
         host.CurrentGoods = [this] { return currentGoods; };
         host.FindGoods = [this](int kod) { calls << QStringLiteral("Find %1").arg(kod); };
         host.FocusGoods = [this] { calls << QStringLiteral("FocusGoods"); };
+        host.ImportPath = importPath;
         panel = std::make_unique<TObjPanel>(database, user, akce, host);
         panel->resize(900, 400);
         return *panel;
@@ -118,6 +157,7 @@ protected:
     QString sql1(const QString &q) { return text(q); }
 
     std::unique_ptr<TObjPanel> panel;
+    QString importPath = testsupport::ScratchFile(QStringLiteral("export.db"));
     QStringList calls, hookCalls;
     int currentGoods = 0;
 };
@@ -480,6 +520,56 @@ TEST_P(OrderPanel, TheQuantityEditorAddsTheCurrentGoodsOnEnter)
         << "not in the order: no move";
     ASSERT_TRUE(p.Execute(p.ActionNajdiPolozku));
     EXPECT_EQ(calls.last(), QStringLiteral("Find %1").arg(kod));
+}
+
+TEST_P(OrderPanel, TheImportCommandFollowsTheFileAndShowsEachOutcome)
+{
+    TObjPanel &p = make();
+    EXPECT_FALSE(enabled(p.ActionImportObj)) << "no file";
+    const int kod = goodExpiry().kod;
+    writeImportTable(importPath, {{kod, 4}, {999999, 1}});
+    EXPECT_TRUE(enabled(p.ActionImportObj));
+
+    // No order open: the accepted row makes one; the unknown code is reported.
+    ASSERT_TRUE(p.Execute(p.ActionImportObj));
+    ASSERT_TRUE(p.IsOrderOpen());
+    const int order = p.OrderId();
+    EXPECT_EQ(item(kod, "POCET"), 4);
+    EXPECT_EQ(boxes.textsOf(MessageKind::Error),
+              QStringList{QStringLiteral("Nebyly naimportovány všechny položky z důvodu nepřiřazení kódů!")});
+    EXPECT_FALSE(QFile::exists(importPath));
+    EXPECT_FALSE(enabled(p.ActionImportObj)) << "the file is gone";
+
+    // Into the open order, every row accepted.
+    boxes.messages.clear();
+    const int other = goodExpiry(1).kod;
+    writeImportTable(importPath, {{other, 2}, {kod, 1}});
+    ASSERT_TRUE(p.Execute(p.ActionImportObj));
+    EXPECT_EQ(p.OrderId(), order);
+    EXPECT_EQ(item(kod, "POCET"), 5);
+    EXPECT_EQ(item(other, "POCET"), 2);
+    EXPECT_EQ(p.IBQObjZbo->currentValue(QStringLiteral("KOD_ZBO")).toInt(), kod) << "the last row's item";
+    EXPECT_EQ(boxes.textsOf(MessageKind::Information),
+              QStringList{QStringLiteral("Imoprt objednávky proběhl úspěšně.")});
+
+    // An empty file; a damaged file stays and adds nothing.
+    boxes.messages.clear();
+    writeImportTable(importPath, {});
+    ASSERT_TRUE(p.Execute(p.ActionImportObj));
+    EXPECT_EQ(boxes.textsOf(MessageKind::Information),
+              QStringList{QStringLiteral("V importovaném souboru nejsou žádné položky!")});
+    EXPECT_FALSE(QFile::exists(importPath));
+    boxes.messages.clear();
+    {
+        QFile f(importPath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a table at all, only text");
+    }
+    ASSERT_TRUE(p.Execute(p.ActionImportObj));
+    EXPECT_EQ(boxes.textsOf(MessageKind::Error).size(), 1);
+    EXPECT_TRUE(QFile::exists(importPath));
+    EXPECT_EQ(text(QStringLiteral("select sum(POCET) from OBJ_ZBO where OBJ_ID=%1").arg(order)),
+              QStringLiteral("7"));
 }
 
 } // namespace

@@ -77,11 +77,15 @@ protected:
         }
         return false;
     }
-    // In stock (at least 20) with every batch's expiry far enough.
+    // Listed for the account (VOLNE at least 1), in stock (at least 20), with
+    // every batch's expiry far enough.
     static const SimGoods &goodExpiry(int skip = 0)
     {
-        return pick([](const SimGoods &g) { return stock(g) >= 20 && earliestDays(g) > kMinExpir + 5; },
-                    skip);
+        return pick(
+            [](const SimGoods &g) {
+                return g.volne >= 1 && stock(g) >= 20 && earliestDays(g) > kMinExpir + 5;
+            },
+            skip);
     }
     // In stock (at least 20) with the earliest batch too close.
     static const SimGoods &shortExpiry()
