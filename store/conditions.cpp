@@ -284,9 +284,9 @@ QString TCondition::Sql() const
             const QString v = SqlEscapeInSection(V, quote);
             const QString upperF = QStringLiteral("(Upper(") + F + QStringLiteral(") ");
             const QString collate = QStringLiteral("') collate pxw_csy)");
-            if (O == QLatin1String("Na začátku"))
+            if (O == QStringLiteral("Na začátku"))
                 text = upperF + QStringLiteral("LIKE Upper('") + v + QLatin1Char('%') + collate;
-            else if (O == QLatin1String("Kdekoliv"))
+            else if (O == QStringLiteral("Kdekoliv"))
                 text = upperF + QStringLiteral("LIKE Upper('%") + v + QLatin1Char('%') + collate;
             else
                 text = upperF + O + QStringLiteral(" Upper('") + v + collate;
