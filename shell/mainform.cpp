@@ -236,6 +236,12 @@ void TMainForm::ConnectCommands()
     on("OpenObjZbo", &TMainForm::OpenObjZboExecute);
     on("Logout", &TMainForm::LogoutExecute);
     on("ActionUserSel", &TMainForm::ActionUserSelExecute);
+    connect(Command(QStringLiteral("OpenZbozi")), &QAction::triggered, this,
+            [this] { ZboziWindow = ShowGoodsWindow(*this); });
+    connect(Command(QStringLiteral("ActionExpFavorites")), &QAction::triggered, this,
+            [this] { ExportFavoritesOfUser(*this); });
+    connect(Command(QStringLiteral("ActionImpFavorites")), &QAction::triggered, this,
+            [this] { ImportFavoritesOfUser(*this); });
     on("HelpAbout", &TMainForm::HelpAboutExecute);
     connect(Command(QStringLiteral("actExit")), &QAction::triggered, this, &QWidget::close);
     connect(Command(QStringLiteral("WindowClose1")), &QAction::triggered, this, [this] {
@@ -257,13 +263,10 @@ void TMainForm::ConnectCommands()
         bool window;
     };
     static const Pending pending[] = {
-        {"OpenZbozi", "Zboží", true},
         {"OpenObjPrehled", "Přehled objednávek", true},
         {"OpenStats", "Statistiky prodejů", true},
         {"OpenFaktury", "Faktury", true},
         {"OpenEvidPol", "Objednané položky", true},
-        {"ActionExpFavorites", "Export oblíbených položek", false},
-        {"ActionImpFavorites", "Import oblíbených položek", false},
     };
     for (const Pending &p : pending) {
         const QString what = QString::fromUtf8(p.what);

@@ -6,6 +6,8 @@
 #include "widgets/messages.h"
 
 #include "accounts/f_users.h"
+#include "catalogue/f_zbozi.h"
+#include "catalogue/favourites.h"
 #include "catalogue/lookup_dlg.h"
 #include "overviews/d_datumy.h"
 #include "store/transaction.h"
@@ -19,6 +21,28 @@ QWidget *ShowUsersWindow(TMainForm &main)
         users->LoggedRemoteId = user.Logged ? user.RU_ID : 0;
     }
     return users;
+}
+
+QWidget *ShowGoodsWindow(TMainForm &main)
+{
+    return ShowMDIForm<TFZbozi>(main.MdiArea(), QStringLiteral("Zboží"), true, [&main] {
+        auto *goods = new TFZbozi(main.session());
+        QObject::connect(goods, &TFZbozi::StatusText, &main, &TMainForm::SetStatusText);
+        return goods;
+    });
+}
+
+void ExportFavoritesOfUser(TMainForm &main)
+{
+    ExportFavourites(&main, main.session().database(), main.session().UserInfo);
+}
+
+void ImportFavoritesOfUser(TMainForm &main)
+{
+    ImportFavourites(&main, main.session().database(), main.session().UserInfo);
+    // An open goods list showing the favourites shows the new ones.
+    if (auto *goods = qobject_cast<TFZbozi *>(main.ZboziWindow.data()))
+        goods->CloseOpen();
 }
 
 QWidget *CreateInfoPanel(TMainForm &main)

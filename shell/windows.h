@@ -1,6 +1,7 @@
 #pragma once
 // The windows of the other parts that the main window opens: the user accounts
-// window, the update dates panel and the lookup dialog of the login panel.
+// window, the goods list, the update dates panel, the lookup dialog of the
+// login panel and the favourites files.
 
 #include <QString>
 #include <QWidget>
@@ -9,6 +10,12 @@ class TMainForm;
 
 // Opens (or brings forward) the user accounts window.
 QWidget *ShowUsersWindow(TMainForm &main);
+// Opens (or brings forward) the goods list ("Zboží"); its "Filtr aktivní"
+// goes to the main window's status panel.
+QWidget *ShowGoodsWindow(TMainForm &main);
+// The favourites files of the logged-in user.
+void ExportFavoritesOfUser(TMainForm &main);
+void ImportFavoritesOfUser(TMainForm &main);
 // The update dates panel for the logged-in account, at (5, 5) of the work
 // area.
 QWidget *CreateInfoPanel(TMainForm &main);

@@ -1,8 +1,12 @@
 #include "store/catalogue.h"
 
 #include "core/sqltext.h"
+#include "fb/statement.h"
+#include "fb/storedproc.h"
+#include "fb/transaction.h"
 #include "store/sqlnames.h"
 #include "store/statements.h"
+#include "store/transaction.h"
 
 namespace store
 {
@@ -157,9 +161,50 @@ QString goodsFastFilterNumber(const QString &field, double value)
     return QStringLiteral("and %1=%2").arg(field, FloatToSql(false, value));
 }
 
+QString goodsFastFilterNull(const QString &field)
+{
+    if (!isSqlName(field))
+        return {};
+    return QStringLiteral("and %1 is null").arg(field);
+}
+
+QString goodsFastFilterNoOrderType()
+{
+    return QStringLiteral(
+        "and (select co.na_objednavku from  CIS_OBJTYP CO where z.kod_objtyp=co.KOD_OBJTYP) is null");
+}
+
+bool sectionValueAllowed(const QString &text)
+{
+    return !text.contains(QLatin1String("/*")) &&
+           !text.contains(QLatin1String("from_start"), Qt::CaseInsensitive) &&
+           !text.contains(QLatin1String("from_end"), Qt::CaseInsensitive);
+}
+
+QString goodsFastFilterPurchasePrice(int ruId, const QVariant &value)
+{
+    const QString price = goodsPurchasePriceSection(ruId);
+    if (value.isNull() || !value.isValid())
+        return QStringLiteral("and %1 is null").arg(price);
+    return QStringLiteral("and %1=%2").arg(price, FloatToSql(false, value.toDouble()));
+}
+
 QStringList categoryTreeSql()
 {
     return kCategoryTree;
+}
+
+QList<CategoryNode> readCategoryTree(Transaction &tr)
+{
+    fb::TransactionGuard guard(tr.native());
+    fb::Statement q(tr.native(), kCategoryTree.join(QLatin1Char('\n')));
+    q.execute();
+    QList<CategoryNode> nodes;
+    while (q.fetch())
+        nodes.append({q.field(1).toInt(), q.field(2).toInt(), q.field(3).toString()});
+    q.close();
+    guard.commit();
+    return nodes;
 }
 
 QString ownPricesSql(double procento, const QStringList &goodsList)
@@ -174,9 +219,79 @@ QString ownPricesSql(double procento, const QStringList &goodsList)
     return lines.join(QLatin1Char('\n'));
 }
 
+int applyOwnPrices(Transaction &tr, double procento, const QStringList &goodsList, int volne)
+{
+    fb::TransactionGuard guard(tr.native());
+    fb::Statement q(tr.native(), ownPricesSql(procento, goodsList));
+    if (q.paramIndex("volne") >= 0)
+        q.param("volne").setInt(volne);
+    q.execute();
+    const int changed = int(q.rowsAffected());
+    guard.commit();
+    return changed;
+}
+
+double priceWithVat(double price, double vatRate)
+{
+    return price * (1 + vatRate / 100);
+}
+
+double priceWithoutVat(double priceWithVat, double vatRate)
+{
+    return priceWithVat / (1 + vatRate / 100);
+}
+
+namespace
+{
+void runFavourite(Transaction &tr, const char *procedure, int luId, int kodZbo)
+{
+    fb::TransactionGuard guard(tr.native());
+    fb::StoredProc sp(tr.native(), QString::fromLatin1(procedure));
+    sp.param("USER_LOCAL_ID").setInt(luId);
+    sp.param("KOD_ZBO").setInt(kodZbo);
+    sp.execute();
+    guard.commit();
+}
+} // namespace
+
+void addFavourite(Transaction &tr, int luId, int kodZbo)
+{
+    runFavourite(tr, "ZBOZI_FAV_I", luId, kodZbo);
+}
+
+void removeFavourite(Transaction &tr, int luId, int kodZbo)
+{
+    runFavourite(tr, "ZBOZI_FAV_D", luId, kodZbo);
+}
+
 QString favouritesExportSql(int luId)
 {
     return QStringLiteral("select kod_zbo from zbozi_fav where user_local_id=%1").arg(luId);
+}
+
+QList<qint64> favouriteCodes(Transaction &tr, int luId)
+{
+    fb::TransactionGuard guard(tr.native());
+    fb::Statement q(tr.native(), favouritesExportSql(luId));
+    q.execute();
+    QList<qint64> codes;
+    while (q.fetch())
+        codes.append(q.field(0).toInt64());
+    q.close();
+    guard.commit();
+    return codes;
+}
+
+void importFavourites(Transaction &tr, int luId, const QList<qint64> &codes)
+{
+    fb::TransactionGuard guard(tr.native());
+    fb::StoredProc sp(tr.native(), QStringLiteral("ZBOZI_FAV_I"));
+    for (qint64 code : codes) {
+        sp.param("USER_LOCAL_ID").setInt(luId);
+        sp.param("KOD_ZBO").setInt64(code);
+        sp.execute();
+    }
+    guard.commit();
 }
 
 DatasetSql goodsCardDataset()
@@ -233,6 +348,11 @@ QList<NamedSql> catalogueStatements()
     SqlSectionInsert(narrowed, goodsFastFilterOrderType(1), QStringLiteral("fast_filtr"));
     SqlSectionInsert(narrowed, goodsFastFilterNumber(QStringLiteral("CENA"), 1234.5),
                      QStringLiteral("fast_filtr"));
+    SqlSectionInsert(narrowed, goodsFastFilterPurchasePrice(1, 12.5), QStringLiteral("fast_filtr"));
+    SqlSectionInsert(narrowed, goodsFastFilterPurchasePrice(1, QVariant()), QStringLiteral("fast_filtr"));
+    SqlSectionInsert(narrowed, goodsFastFilterNull(QStringLiteral("z.KOD_PRI")),
+                     QStringLiteral("fast_filtr"));
+    SqlSectionInsert(narrowed, goodsFastFilterNoOrderType(), QStringLiteral("fast_filtr"));
 
     const DatasetSql card = goodsCardDataset();
     return {

@@ -11,11 +11,15 @@
 
 #include "store/datasetsql.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 namespace store
 {
+
+class Transaction;
 
 // The goods list's base text with section "cena" filled for the remote
 // account (goodsPurchasePriceSection: without it the text does not run);
@@ -31,6 +35,12 @@ QString goodsListSortLine(const QString &column, bool descending);
 QString goodsPurchasePriceSection(int ruId);
 // Section "fav": only the local user's favourites.
 QString goodsFavouritesSection(int luId);
+// Whether a user's text may go into a section: the sections are found by
+// their marker lines and the own-price update takes the lines between
+// "from_start" and "from_end", so a text holding "/*" or those words (in any
+// case) could move a condition out of its section; such a text is refused.
+bool sectionValueAllowed(const QString &text);
+
 // Section "qsearch": the quick search. Groups split at "+", words at blanks;
 // the words of a group are joined by OR, the groups by AND; empty groups and
 // words are dropped. Empty when no word is left.
@@ -43,16 +53,45 @@ QString goodsFastFilterText(const QString &field, const QString &text); // and F
 QString goodsFastFilterFlag(const QString &field, int value);           // and F=1
 QString goodsFastFilterOrderType(int naObjednavku);                     // on-order kinds
 QString goodsFastFilterNumber(const QString &field, double value);      // and F=12.5
+QString goodsFastFilterNull(const QString &field);                      // and F is null
+QString goodsFastFilterNoOrderType(); // goods whose kind of order is unknown
+// The purchase price is a sub-select named CENA_NAKUP, a name a WHERE clause
+// cannot use: the condition repeats the sub-select (null: no price row).
+QString goodsFastFilterPurchasePrice(int ruId, const QVariant &value);
 
 // The category tree (IDKEY, DEPTH, ID, NAZEV; the first row, ID 0, is "all").
 QStringList categoryTreeSql();
+struct CategoryNode {
+    int depth = 0;
+    int id = 0;
+    QString nazev;
+};
+// The tree's rows in IDKEY order.
+QList<CategoryNode> readCategoryTree(Transaction &tr);
 
 // Own selling prices from the selling prices of the goods the list shows now
 // (its from_start..from_end lines, so every narrowing applies; :volne stays).
 QString ownPricesSql(double procento, const QStringList &goodsList);
+// Runs it with :volne in tr and commits; rolled back on error (fb::Error).
+// Returns the number of goods changed.
+int applyOwnPrices(Transaction &tr, double procento, const QStringList &goodsList, int volne);
+
+// The goods list's computed prices (VAT rates in percent).
+double priceWithVat(double price, double vatRate);
+double priceWithoutVat(double priceWithVat, double vatRate);
+
+// Favourites of a local user: one goods item added (kept when already there)
+// or removed, each committed at once and rolled back on error.
+void addFavourite(Transaction &tr, int luId, int kodZbo);
+void removeFavourite(Transaction &tr, int luId, int kodZbo);
 
 // The local user's favourite goods codes (the favourites export).
 QString favouritesExportSql(int luId);
+// Its rows, in the order the database returns them.
+QList<qint64> favouriteCodes(Transaction &tr, int luId);
+// Adds the codes to the user's favourites in file order, all in one
+// transaction: a code the database refuses rolls all of them back (fb::Error).
+void importFavourites(Transaction &tr, int luId, const QList<qint64> &codes);
 
 // Goods detail: the card (editable: own VAT rate and own price with VAT),
 // parameters :kod_zbo and :urid.

@@ -1,6 +1,9 @@
 // The main window on a real database: start-up, login, logout, the enabling
 // of the commands, the queuing commands and the close query.
 #include "accounts/f_users.h"
+#include "catalogue/f_zbozi.h"
+#include "catalogue/favourites.h"
+#include "models/querymodel.h"
 #include "offline/d_offakt.h"
 #include "online/f_onlineservices.h"
 #include "shell/f_akt.h"
@@ -470,6 +473,52 @@ TEST_P(Queuing, OnlineServicesOpenOnceAndCloseAtLogout)
     EXPECT_EQ(FindMDIForm<TFOnlineServices>(form->MdiArea()), nullptr);
 }
 
+TEST_P(Queuing, SortimentOpensTheGoodsListOnceAndTheUpdatesReloadIt)
+{
+    ASSERT_TRUE(form->ExecuteCommand(QStringLiteral("OpenZbozi")));
+    auto *goods = FindMDIForm<TFZbozi>(form->MdiArea(), QStringLiteral("Zboží"));
+    ASSERT_NE(goods, nullptr) << boxes.texts().join(u'|').toStdString();
+    EXPECT_EQ(form->ZboziWindow.data(), goods);
+    EXPECT_TRUE(goods->IBQ_zbozi->isOpen());
+    const int windows = form->MdiArea()->subWindowList().size();
+    ASSERT_TRUE(form->ExecuteCommand(QStringLiteral("OpenZbozi")));
+    EXPECT_EQ(form->MdiArea()->subWindowList().size(), windows) << "a second command shows the same window";
+
+    // A goods row that an update brings shows after the reload.
+    const int before = goods->IBQ_zbozi->rowCount();
+    sql({QStringLiteral("insert into cis_druh (id) values (901)"),
+         QStringLiteral("insert into vyrobce (kod_vyr, nazev) values (901, 'Výrobce')"),
+         QStringLiteral(
+             "insert into zbozi (kod_zbo, nazev, kod_vyr, volno, cena, kod_dph, kod_cen, aktiva, "
+             "kod_csk, volne, kod_dph_actual, druh_id) values (901, 'Nová položka', 901, 1, 10, 21, "
+             "'A', 1, '01', 1, 21, 901)")});
+    form->RefreshCatalogueWindows();
+    EXPECT_EQ(goods->IBQ_zbozi->rowCount(), before + 1);
+
+    // The defined filter's status text reaches the status bar.
+    emit goods->StatusText(QStringLiteral("Filtr aktivní"));
+    EXPECT_EQ(form->StatusPanelText(1), QStringLiteral("Filtr aktivní"));
+
+    goods->parentWidget()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(form->ZboziWindow.isNull());
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u'|').toStdString();
+}
+
+TEST_P(Queuing, ExportWithoutFavouritesOnlySaysSo)
+{
+    bool asked = false;
+    SetFavouritesFileChooser([&asked](QWidget *, bool, const QString &) {
+        asked = true;
+        return QString();
+    });
+    boxes.messages.clear();
+    ASSERT_TRUE(form->ExecuteCommand(QStringLiteral("ActionExpFavorites")));
+    SetFavouritesFileChooser({});
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Přihlášený uživatel nemá žádné oblíbené položky.")});
+    EXPECT_FALSE(asked) << "no file dialog";
+}
+
 TEST_P(Queuing, BaseTwiceQueuesOnceAndDatesAreQuoted)
 {
     sql({QStringLiteral(
@@ -613,11 +662,9 @@ TEST_P(Queuing, NewOrderAndTheWindowsStillToCome)
     const struct {
         const char *command, *text;
     } pending[] = {
-        {"OpenZbozi", "Okno „Zboží“ zatím není k dispozici."},
         {"OpenStats", "Okno „Statistiky prodejů“ zatím není k dispozici."},
         {"OpenFaktury", "Okno „Faktury“ zatím není k dispozici."},
         {"OpenEvidPol", "Okno „Objednané položky“ zatím není k dispozici."},
-        {"ActionExpFavorites", "Funkce „Export oblíbených položek“ zatím není k dispozici."},
     };
     for (const auto &p : pending) {
         boxes.messages.clear();
