@@ -141,5 +141,8 @@ int main(int argc, char **argv)
         return 1;
     CloseOnSignals(main.get());
     main->show();
+    // A signal may have closed it while its first messages were open.
+    if (main->IsShuttingDown())
+        return 0;
     return app.exec();
 }

@@ -81,3 +81,16 @@ QString SqlQuote(const QString &value, QChar delim)
 {
     return QString(delim + SqlEscape(value, delim) + delim);
 }
+
+QString SqlEscapeInSection(const QString &value, QChar delim)
+{
+    QString out = SqlEscape(value, delim);
+    out.replace(QStringLiteral("/*"),
+                QLatin1Char('/') + QString(delim) + QStringLiteral("||") + QString(delim) + QLatin1Char('*'));
+    return out;
+}
+
+QString SqlQuoteInSection(const QString &value, QChar delim)
+{
+    return QString(delim + SqlEscapeInSection(value, delim) + delim);
+}

@@ -25,3 +25,9 @@ QString SqlQuote(const QString &value, QChar delim = QLatin1Char('\''));
 // The value with every delim doubled, without the surrounding delimiters, for
 // text that already stands inside a literal (LIKE patterns and the like).
 QString SqlEscape(const QString &value, QChar delim = QLatin1Char('\''));
+// SqlQuote and SqlEscape for a literal that goes into a marked section of a
+// query text: a "/*" inside the value is split into two concatenated literals
+// ('a/'||'*b'), so that no line of the text can hold a section marker and a
+// later SqlSectionClear/SqlSectionInsert always finds the real ones.
+QString SqlQuoteInSection(const QString &value, QChar delim = QLatin1Char('\''));
+QString SqlEscapeInSection(const QString &value, QChar delim = QLatin1Char('\''));

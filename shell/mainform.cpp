@@ -18,6 +18,7 @@
 #include "widgets/messages.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -592,6 +593,8 @@ void TMainForm::FormShow()
     if (m_session.FirstAktState == FirstRunState::FirstRun) {
         ShowInfo(this, QStringLiteral("Vítejte v prvním spuštění programu.\rJe potřeba nastavit uživatele a "
                                       "provést povinnou aktualizaci uživatele."));
+        if (m_closing)
+            return;
         ExecuteCommand(QStringLiteral("ActionAUI"));
         ExecuteCommand(QStringLiteral("Transfer"));
         ExecuteCommand(QStringLiteral("Users"));
@@ -617,6 +620,16 @@ void TMainForm::Shutdown()
     if (!m_closing && m_session.isConnected())
         FormClose();
     m_closing = true;
+    // A message box or dialog open at that moment runs its own event loop:
+    // it is closed too, or the program would wait for someone to answer it.
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || !w->isModal())
+            continue;
+        if (auto *dialog = qobject_cast<QDialog *>(w))
+            dialog->reject();
+        else
+            w->close();
+    }
     close();
 }
 

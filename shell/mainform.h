@@ -55,6 +55,7 @@ public:
     // termination signal): child windows, settings and the connection as on
     // an ordinary close.
     void Shutdown();
+    bool IsShuttingDown() const { return m_closing; }
 
     // What the windows share; each of them opens its own transactions on it.
     Session &session() { return m_session; }

@@ -213,7 +213,8 @@ QString ownPricesSql(double procento, const QStringList &goodsList)
     lines << QStringLiteral("UPDATE ZBOZI zb set CENA_DPH_OWN=CENA*(1+(%1/100))*(1+(KOD_DPH_ACTUAL/100))")
                  .arg(FloatToSql(false, procento))
           << QStringLiteral("where zb.kod_zbo in ( select z.kod_zbo ")
-          << ExtractSqlLines(goodsList, QStringLiteral("from_start"), QStringLiteral("from_end"))
+          // The marker lines themselves: a filter value may hold the bare words.
+          << ExtractSqlLines(goodsList, QStringLiteral("/*from_start*/"), QStringLiteral("/*from_end*/"))
           << QStringLiteral(")");
     return lines.join(QLatin1Char('\n'));
 }

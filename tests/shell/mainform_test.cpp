@@ -624,6 +624,20 @@ TEST_P(Queuing, ShutdownClosesWithoutTheQuery)
     EXPECT_TRUE(form->MdiArea()->subWindowList().isEmpty());
 }
 
+TEST_P(Queuing, ShutdownEndsAModalDialogThatIsOpen)
+{
+    // A termination signal while a message or dialog waits for an answer:
+    // the dialog closes with the program instead of keeping it alive.
+    QDialog dialog(form.get());
+    dialog.setModal(true);
+    QTimer::singleShot(0, form.get(), [this] { form->Shutdown(); });
+    QTimer::singleShot(10000, &dialog, [&dialog] { dialog.done(42); }); // only when the test fails
+    EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+    EXPECT_TRUE(form->IsShuttingDown());
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(form->IsConnected());
+}
+
 TEST_P(Queuing, NewOrderAndTheWindowsStillToCome)
 {
     boxes.messages.clear();
