@@ -2,6 +2,8 @@
 
 #include "core/settings.h"
 #include "models/querymodel.h"
+#include "orders/dlg_nahrselect.h"
+#include "orders/f_objednavka.h"
 #include "sync/session.h"
 #include "widgets/datagrid.h"
 #include "widgets/mdi.h"
@@ -35,6 +37,11 @@ TFObjZbozi::TFObjZbozi(Session &session, TObjPanel::Host host, QWidget *parent)
     host.CurrentGoods = [this] { return CurrentGoods(); };
     host.FindGoods = [this](int kod) { FindGoods(kod); };
     host.FocusGoods = [this] { DBGrid1->setFocus(Qt::OtherFocusReason); };
+    fb::Database *db = &session.database();
+    host.ChooseSubstitute = [this, db](int itemId, const QPoint &at) {
+        return SelectSubstitute(this, *db, itemId, &at);
+    };
+    host.ShowOrderView = [this, db](int orderId, const QString &) { ShowOrderView(this, *db, orderId); };
     PanelObj = new TObjPanel(session.database(), session.UserInfo, session.Akce, std::move(host), this);
     PanelObj->setMinimumHeight(100);
 

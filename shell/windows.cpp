@@ -1,5 +1,6 @@
 #include "shell/windows.h"
 
+#include "shell/f_akt.h"
 #include "shell/icons.h"
 #include "shell/mainform.h"
 #include "widgets/mdi.h"
@@ -9,8 +10,49 @@
 #include "catalogue/f_zbozi.h"
 #include "catalogue/favourites.h"
 #include "catalogue/lookup_dlg.h"
+#include "orders/f_objprehled.h"
+#include "orders/f_objzbozi.h"
 #include "overviews/d_datumy.h"
+#include "preview/f_preview.h"
 #include "store/transaction.h"
+
+QWidget *ShowOrderEditor(TMainForm &main)
+{
+    TFObjZbozi *editor = ShowMDIForm<TFObjZbozi>(main.MdiArea(), QString(), true, [&main] {
+        Session &session = main.session();
+        TObjPanel::Host host;
+        TMainForm *m = &main;
+        host.Transfer = [m] { m->ExecuteCommand(QStringLiteral("Transfer")); };
+        host.StartRun = [m] {
+            if (TFAkt *akt = m->AktForm())
+                akt->ToolButtonRunClick();
+        };
+        host.OrderedItemsUpdate = [m] { m->ExecuteCommand(QStringLiteral("ActionEvidPol")); };
+        host.PrintOrder = [m](int orderId) { PrintOrder(m->MdiArea(), m->session(), orderId); };
+        return new TFObjZbozi(session, std::move(host));
+    });
+    main.ObjZboziWindow = editor;
+    return editor;
+}
+
+QWidget *OpenOrderInEditor(TMainForm &main, int orderId)
+{
+    auto *editor = qobject_cast<TFObjZbozi *>(ShowOrderEditor(main));
+    if (editor)
+        editor->OpenOrder(orderId);
+    return editor;
+}
+
+QWidget *ShowOrderOverview(TMainForm &main)
+{
+    TFObjPrehled *overview = ShowMDIForm<TFObjPrehled>(main.MdiArea(), QString(), true,
+                                                       [&main] { return new TFObjPrehled(main.session()); });
+    if (overview) {
+        TMainForm *m = &main;
+        overview->OpenInEditor = [m](int orderId) { OpenOrderInEditor(*m, orderId); };
+    }
+    return overview;
+}
 
 QWidget *ShowUsersWindow(TMainForm &main)
 {

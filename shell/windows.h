@@ -1,13 +1,21 @@
 #pragma once
-// The windows of the other parts that the main window opens: the user accounts
-// window, the goods list, the update dates panel, the lookup dialog of the
-// login panel and the favourites files.
+// The windows of the other parts that the main window opens: the order
+// editor, the user accounts window, the goods list, the update dates panel,
+// the lookup dialog of the login panel and the favourites files.
 
 #include <QString>
 #include <QWidget>
 
 class TMainForm;
 
+// Opens (or brings forward) the order editor; the main window remembers it.
+QWidget *ShowOrderEditor(TMainForm &main);
+// The order overview's edit: the editor (the open one, else a new one) with
+// the order in it.
+QWidget *OpenOrderInEditor(TMainForm &main, int orderId);
+// Opens (or brings forward) the order overview, whose edit opens the order
+// in the editor.
+QWidget *ShowOrderOverview(TMainForm &main);
 // Opens (or brings forward) the user accounts window.
 QWidget *ShowUsersWindow(TMainForm &main);
 // Opens (or brings forward) the goods list ("Zboží"); its "Filtr aktivní"

@@ -3,60 +3,27 @@
 // item to the finish, and the panel's rules (enabling, cancelling, the
 // "Evidovat" switch, the close query).
 #include "models/querymodel.h"
+#include "orders/dlg_nahrselect.h"
+#include "tests/orders/importtable.h"
 #include "tests/orders/ordertest.h"
 
 #include <QAction>
-#include <QFile>
-#include <cstdlib>
-#include <cstring>
-// pxlib's header declares C functions without saying so to C++.
-extern "C" {
-#include <paradox.h>
-}
+#include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 
 using ordertest::OrderTest;
 using ordertest::PanelHooks;
 
 namespace
 {
-
-// An import table as the other system writes it: KOD_ZBO and POCET, long integers.
-void writeImportTable(const QString &path, const QList<QPair<int, int>> &rows)
-{
-    QFile::remove(path);
-    static const bool booted = (PX_boot(), true);
-    Q_UNUSED(booted)
-    pxdoc_t *doc = PX_new();
-    ASSERT_NE(doc, nullptr);
-    auto *fields = static_cast<pxfield_t *>(std::malloc(sizeof(pxfield_t) * 2));
-    const char *names[] = {"KOD_ZBO", "POCET"};
-    for (int i = 0; i < 2; ++i) {
-        fields[i].px_fname = PX_strdup(doc, names[i]);
-        fields[i].px_ftype = pxfLong;
-        fields[i].px_flen = 4;
-        fields[i].px_fdc = 0;
-    }
-    ASSERT_EQ(PX_create_file(doc, fields, 2, path.toLocal8Bit().constData(), pxfFileTypNonIndexDB), 0);
-    for (const auto &row : rows) {
-        pxval_t values[2];
-        std::memset(values, 0, sizeof values);
-        values[0].type = pxfLong;
-        values[0].value.lval = row.first;
-        values[1].type = pxfLong;
-        values[1].value.lval = row.second;
-        pxval_t *pointers[] = {&values[0], &values[1]};
-        ASSERT_GE(PX_insert_record(doc, pointers), 0);
-    }
-    PX_close(doc);
-    PX_delete(doc);
-}
 
 class OrderPanel : public OrderTest
 {
@@ -521,6 +488,63 @@ TEST_P(OrderPanel, TheQuantityEditorAddsTheCurrentGoodsOnEnter)
     ASSERT_TRUE(p.Execute(p.ActionNajdiPolozku));
     EXPECT_EQ(calls.last(), QStringLiteral("Find %1").arg(kod));
 }
+
+TEST_P(OrderPanel, ASubstituteReplacesWhatTheSupplierCouldNotDeliver)
+{
+    // Goods with a substitute in stock; ordered 3 more than the supplier has.
+    const SimSubstitute *sub = nullptr;
+    for (const SimSubstitute &s : world().substitutes) {
+        const SimGoods *g = world().FindGoods(s.kod);
+        const SimGoods *n = world().FindGoods(s.kodNahr);
+        if (g && n && g != n && g->aktiv == 1 && !inScheme(g->kod) && n->aktiv == 1 && stock(*n) >= 5 &&
+            !inScheme(n->kod)) {
+            sub = &s;
+            break;
+        }
+    }
+    ASSERT_NE(sub, nullptr) << "no goods with a substitute in stock";
+    const int wanted = stock(*world().FindGoods(sub->kod)) + 3;
+    int chosen = 0;
+    bool offered = false;
+    TObjPanel::Host host;
+    // The dialog as the user answers it: a double click on its first substitute.
+    auto choose = [&](int itemId, const QPoint &at) {
+        QTimer::singleShot(0, [&] {
+            if (auto *d = qobject_cast<TDlgNahrSelect *>(QApplication::activeModalWidget())) {
+                offered = true;
+                chosen = d->IBQuery1->currentValue(QStringLiteral("KOD_ZBO_NAHR")).toInt();
+                d->DBGrid1DblClick();
+            }
+        });
+        return SelectSubstitute(panel.get(), database, itemId, &at);
+    };
+    host.CurrentGoods = [] { return 0; };
+    host.ChooseSubstitute = choose;
+    panel = std::make_unique<TObjPanel>(database, user, akce, host);
+    TObjPanel &q = *panel;
+
+    q.AddItem(sub->kod, wanted);
+    EXPECT_TRUE(enabled(q.ActionNahrSelect)) << "nothing delivered yet";
+    ASSERT_TRUE(q.Execute(q.ActionObjednej));
+    ASSERT_TRUE(send().ok());
+    makeCurrent(sub->kod);
+    EXPECT_EQ(item(sub->kod, "POCET_DLUH"), 3) << "on backorder";
+    ASSERT_TRUE(enabled(q.ActionNahrSelect));
+    ASSERT_TRUE(q.Execute(q.ActionNahrSelect));
+    ASSERT_TRUE(offered);
+    ASSERT_NE(chosen, 0);
+    EXPECT_EQ(item(chosen, "POCET"), 3) << "the missing part is ordered as the substitute";
+    EXPECT_EQ(item(sub->kod, "POCET"), wanted - 3) << "the line keeps what was delivered";
+
+    // Sent again: the substitute is delivered; a fully delivered item has no substitute command.
+    ASSERT_TRUE(q.Execute(q.ActionObjednej));
+    ASSERT_TRUE(send().ok());
+    EXPECT_EQ(item(chosen, "POCET_OBJ"), 3);
+    makeCurrent(chosen);
+    EXPECT_FALSE(enabled(q.ActionNahrSelect));
+}
+
+using ordertest::writeImportTable;
 
 TEST_P(OrderPanel, TheImportCommandFollowsTheFileAndShowsEachOutcome)
 {

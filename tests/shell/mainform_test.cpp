@@ -6,6 +6,8 @@
 #include "models/querymodel.h"
 #include "offline/d_offakt.h"
 #include "online/f_onlineservices.h"
+#include "orders/f_objprehled.h"
+#include "orders/f_objzbozi.h"
 #include "shell/f_akt.h"
 #include "shelltest.h"
 #include "widgets/mdi.h"
@@ -595,9 +597,8 @@ TEST_P(Queuing, CloseQueryRefusesWhileAnOrderIsAtTheSupplier)
     EXPECT_EQ(boxes.messages[0].text,
               QStringLiteral("Existuje objednávka, která je ve fázi rozpracovanosti u "
                              "dodavatele.\rJe potřeba ji dokončit."));
-    ASSERT_EQ(boxes.messages.size(), 2);
-    EXPECT_EQ(boxes.messages[1].text, QStringLiteral("Okno „Přehled objednávek“ zatím není k dispozici."))
-        << "the order overview is opened";
+    ASSERT_EQ(boxes.messages.size(), 1);
+    EXPECT_NE(FindMDIForm<TFObjPrehled>(form->MdiArea()), nullptr) << "the order overview is opened";
     EXPECT_TRUE(form->IsConnected());
 
     // Finished at the supplier: the usual question decides.
@@ -642,8 +643,12 @@ TEST_P(Queuing, NewOrderAndTheWindowsStillToCome)
 {
     boxes.messages.clear();
     form->ExecuteCommand(QStringLiteral("OpenObjZbo"));
-    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Okno „Nová objednávka“ zatím není k dispozici.")})
-        << "no unfinished order: the editor opens at once";
+    EXPECT_TRUE(boxes.texts().isEmpty()) << "no unfinished order: the editor opens at once";
+    ASSERT_NE(form->ObjZboziWindow.data(), nullptr);
+    EXPECT_EQ(form->ObjZboziWindow.data(), FindMDIForm<TFObjZbozi>(form->MdiArea()));
+    MdiSubWindowOf(form->ObjZboziWindow.data())->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(form->ObjZboziWindow.data(), nullptr);
 
     sql({QStringLiteral("insert into objednavka (id, user_remote_id, dokonceno) values (31, 1, 0)")});
     const QString question = QStringLiteral("Existuje rozpracovaná objednávka.\rChcete si vybrat ze seznamu "
@@ -651,13 +656,14 @@ TEST_P(Queuing, NewOrderAndTheWindowsStillToCome)
     boxes.messages.clear();
     boxes.yesNo = {true};
     form->ExecuteCommand(QStringLiteral("OpenObjZbo"));
-    EXPECT_EQ(boxes.texts(),
-              (QStringList{question, QStringLiteral("Okno „Přehled objednávek“ zatím není k dispozici.")}));
+    EXPECT_EQ(boxes.texts(), QStringList{question});
+    EXPECT_NE(FindMDIForm<TFObjPrehled>(form->MdiArea()), nullptr) << "Yes: the list of orders";
+    EXPECT_EQ(form->ObjZboziWindow.data(), nullptr);
     boxes.messages.clear();
     boxes.yesNo = {false};
     form->ExecuteCommand(QStringLiteral("OpenObjZbo"));
-    EXPECT_EQ(boxes.texts(),
-              (QStringList{question, QStringLiteral("Okno „Nová objednávka“ zatím není k dispozici.")}));
+    EXPECT_EQ(boxes.texts(), QStringList{question});
+    EXPECT_NE(form->ObjZboziWindow.data(), nullptr) << "No: a new order in the editor";
 
     const struct {
         const char *command, *text;
