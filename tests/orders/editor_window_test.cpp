@@ -19,6 +19,7 @@
 #include <QJsonObject>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTest>
 
@@ -96,16 +97,19 @@ protected:
         if (!akt)
             return false;
         bool ended = false;
-        QObject::connect(akt, &TFAkt::RunFinished, akt, [&ended] { ended = true; });
+        const QMetaObject::Connection c =
+            QObject::connect(akt, &TFAkt::RunFinished, akt, [&ended] { ended = true; });
         if (start)
             akt->ToolButtonRunClick();
         const bool ok = waitFor([&] { return ended || !akt->Busy(); });
+        QObject::disconnect(c);
         return ok && akt->LastResult().ok();
     }
     TFObjZbozi *editor() const { return qobject_cast<TFObjZbozi *>(form->ObjZboziWindow.data()); }
     int goodsInStock()
     {
-        return queryInt(QStringLiteral("select first 1 KOD_ZBO from ZBOZI where AKTIVA=1 order by KOD_ZBO"));
+        return queryInt(QStringLiteral(
+            "select first 1 KOD_ZBO from ZBOZI where AKTIVA=1 and SKLADEM=1 and VOLNE>=1 order by KOD_ZBO"));
     }
 
     std::unique_ptr<SupplierSimulator> sim;
@@ -275,10 +279,7 @@ TEST_P(EditorWindow, AnOrderAtTheSupplierHoldsTheEditorAndTheProgram)
     EXPECT_TRUE(boxes.messages.isEmpty());
 }
 
-// Disabled: with the update window's run started from the editor the event
-// loop ends in a bus error after the run (a posted event to a freed object);
-// to be enabled with the fix.
-TEST_P(EditorWindow, DISABLED_SendFromTheEditorRunsAtOnceAndTheOrderHoldsTheProgramUntilFinished)
+TEST_P(EditorWindow, SendFromTheEditorRunsAtOnceAndTheOrderHoldsTheProgramUntilFinished)
 {
     ready();
     ASSERT_TRUE(form->ExecuteCommand(QStringLiteral("OpenObjZbo")));
@@ -295,7 +296,10 @@ TEST_P(EditorWindow, DISABLED_SendFromTheEditorRunsAtOnceAndTheOrderHoldsTheProg
     ASSERT_TRUE(e->PanelObj->Execute(e->PanelObj->ActionObjednej));
     TFAkt *akt = form->AktForm();
     ASSERT_NE(akt, nullptr);
-    QObject::connect(akt, &TFAkt::RunFinished, akt, [&ended] { ended = true; });
+    // Disconnected at the end: the flag lives in this test's frame.
+    const QMetaObject::Connection c =
+        QObject::connect(akt, &TFAkt::RunFinished, akt, [&ended] { ended = true; });
+    const auto disconnect = qScopeGuard([c] { QObject::disconnect(c); });
     EXPECT_TRUE(akt->Busy()) << "the run started with the send";
     ASSERT_TRUE(waitFor([&] { return ended; }));
     ASSERT_TRUE(akt->LastResult().ok()) << qPrintable(akt->LastResult().error);
