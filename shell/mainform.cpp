@@ -18,9 +18,9 @@
 #include "widgets/messages.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -234,6 +234,8 @@ void TMainForm::ConnectCommands()
     on("ActionOffAkt", &TMainForm::ActionOffAktExecute);
     on("ActionRunOnlineServices", &TMainForm::ActionRunOnlineServicesExecute);
     on("OpenObjZbo", &TMainForm::OpenObjZboExecute);
+    connect(Command(QStringLiteral("OpenObjPrehled")), &QAction::triggered, this,
+            [this] { ShowObjPrehledWindow(*this); });
     on("Logout", &TMainForm::LogoutExecute);
     on("ActionUserSel", &TMainForm::ActionUserSelExecute);
     connect(Command(QStringLiteral("OpenZbozi")), &QAction::triggered, this,
@@ -263,7 +265,6 @@ void TMainForm::ConnectCommands()
         bool window;
     };
     static const Pending pending[] = {
-        {"OpenObjPrehled", "Přehled objednávek", true},
         {"OpenStats", "Statistiky prodejů", true},
         {"OpenFaktury", "Faktury", true},
         {"OpenEvidPol", "Objednané položky", true},

@@ -5,10 +5,13 @@
 #include "widgets/mdi.h"
 #include "widgets/messages.h"
 
+#include <QPointer>
+
 #include "accounts/f_users.h"
 #include "catalogue/f_zbozi.h"
 #include "catalogue/favourites.h"
 #include "catalogue/lookup_dlg.h"
+#include "orders/f_objprehled.h"
 #include "overviews/d_datumy.h"
 #include "store/transaction.h"
 
@@ -43,6 +46,36 @@ void ImportFavoritesOfUser(TMainForm &main)
     // An open goods list showing the favourites shows the new ones.
     if (auto *goods = qobject_cast<TFZbozi *>(main.ZboziWindow.data()))
         goods->CloseOpen();
+}
+
+QWidget *ShowObjPrehledWindow(TMainForm &main)
+{
+    TFObjPrehled *w = ShowMDIForm<TFObjPrehled>(main.MdiArea(), QString(), true,
+                                                [&main] { return new TFObjPrehled(main.session()); });
+    if (w) {
+        QPointer<TMainForm> mainWindow(&main);
+        w->OpenInEditor = [mainWindow](int orderId) {
+            if (mainWindow)
+                OpenOrderInEditor(*mainWindow, orderId);
+        };
+    }
+    return w;
+}
+
+void OpenOrderInEditor(TMainForm &main, int orderId)
+{
+    // The editor window opens its orders through its invokable OpenOrder(int).
+    QWidget *editor = main.ObjZboziWindow.data();
+    if (!editor) {
+        ShowInfo(&main, QStringLiteral("Okno „Objednávání“ zatím není k dispozici."));
+        return;
+    }
+    if (QMdiSubWindow *sub = MdiSubWindowOf(editor)) {
+        if (sub->isMinimized())
+            sub->showNormal();
+        main.MdiArea()->setActiveSubWindow(sub);
+    }
+    QMetaObject::invokeMethod(editor, "OpenOrder", Q_ARG(int, orderId));
 }
 
 QWidget *CreateInfoPanel(TMainForm &main)

@@ -16,6 +16,11 @@ QWidget *ShowGoodsWindow(TMainForm &main);
 // The favourites files of the logged-in user.
 void ExportFavoritesOfUser(TMainForm &main);
 void ImportFavoritesOfUser(TMainForm &main);
+// Opens (or brings forward) the order overview of the logged-in account.
+QWidget *ShowObjPrehledWindow(TMainForm &main);
+// The overview's edit command: shows the order editor (the open one, else a
+// new one), makes it the program's editor and opens the order in it.
+void OpenOrderInEditor(TMainForm &main, int orderId);
 // The update dates panel for the logged-in account, at (5, 5) of the work
 // area.
 QWidget *CreateInfoPanel(TMainForm &main);

@@ -1,6 +1,7 @@
 #include "store/orders.h"
 
 #include "fb/statement.h"
+#include "fb/storedproc.h"
 #include "fb/transaction.h"
 #include "store/statements.h"
 #include "store/transaction.h"
@@ -89,6 +90,25 @@ QList<int> unfinishedOrderIds(Transaction &tr, int ruId)
     q.close();
     guard.commit();
     return ids;
+}
+
+void deleteOrder(Transaction &tr, int orderId)
+{
+    if (!tr.isActive())
+        tr.start();
+    fb::StoredProc sp(tr.native(), QStringLiteral("OBJEDNAVKA_D"));
+    sp.param("ID").setInt(orderId);
+    sp.execute();
+}
+
+void useSubstitute(Transaction &tr, int orderItemId, int substituteCode)
+{
+    fb::TransactionGuard guard(tr.native());
+    fb::StoredProc sp(tr.native(), QStringLiteral("USE_NAHR"));
+    sp.param("ID_OBJ_ZBO").setInt(orderItemId);
+    sp.param("KOD_ZBO_NAHR").setInt(substituteCode);
+    sp.execute();
+    guard.commit();
 }
 
 } // namespace store

@@ -26,4 +26,12 @@ QStringList orderCancellationsSql(int orderId); // batch rows marked for cancell
 QString orderPostDeleteSql(int orderId);        // before a reply's batches are stored
 QString orderDeletedAtSupplierSql(int orderId); // the supplier no longer knows the order
 
+// The order overview's delete: OBJEDNAVKA_D (lines, batches and send records
+// go with the head) run in tr, which the caller commits or rolls back
+// (retaining, so that its lists keep their cursors). Starts tr when needed.
+void deleteOrder(Transaction &tr, int orderId);
+// The substitute dialog: USE_NAHR for the order line with the substitute
+// goods, committed; a failure rolls tr back and is thrown (fb::Error).
+void useSubstitute(Transaction &tr, int orderItemId, int substituteCode);
+
 } // namespace store

@@ -6,6 +6,7 @@
 #include "models/querymodel.h"
 #include "offline/d_offakt.h"
 #include "online/f_onlineservices.h"
+#include "orders/f_objprehled.h"
 #include "shell/f_akt.h"
 #include "shelltest.h"
 #include "widgets/mdi.h"
@@ -595,9 +596,11 @@ TEST_P(Queuing, CloseQueryRefusesWhileAnOrderIsAtTheSupplier)
     EXPECT_EQ(boxes.messages[0].text,
               QStringLiteral("Existuje objednávka, která je ve fázi rozpracovanosti u "
                              "dodavatele.\rJe potřeba ji dokončit."));
-    ASSERT_EQ(boxes.messages.size(), 2);
-    EXPECT_EQ(boxes.messages[1].text, QStringLiteral("Okno „Přehled objednávek“ zatím není k dispozici."))
-        << "the order overview is opened";
+    EXPECT_EQ(boxes.messages.size(), 1);
+    auto *overview = FindMDIForm<TFObjPrehled>(form->MdiArea());
+    ASSERT_TRUE(overview) << "the order overview is opened";
+    EXPECT_TRUE(overview->IBQ_obj->locate(QStringLiteral("ID"), 21));
+    overview->parentWidget()->close();
     EXPECT_TRUE(form->IsConnected());
 
     // Finished at the supplier: the usual question decides.
@@ -651,8 +654,8 @@ TEST_P(Queuing, NewOrderAndTheWindowsStillToCome)
     boxes.messages.clear();
     boxes.yesNo = {true};
     form->ExecuteCommand(QStringLiteral("OpenObjZbo"));
-    EXPECT_EQ(boxes.texts(),
-              (QStringList{question, QStringLiteral("Okno „Přehled objednávek“ zatím není k dispozici.")}));
+    EXPECT_EQ(boxes.texts(), QStringList{question});
+    EXPECT_TRUE(FindMDIForm<TFObjPrehled>(form->MdiArea())) << "the order overview is opened";
     boxes.messages.clear();
     boxes.yesNo = {false};
     form->ExecuteCommand(QStringLiteral("OpenObjZbo"));
