@@ -7,7 +7,7 @@
 set(ORBELIN_NON_GUI_LIBRARIES
   orbelin_core orbelin_fb orbelin_db orbelin_store orbelin_protocol orbelin_documents orbelin_sync
   orbelin_models orbelin_reports)
-set(ORBELIN_WINDOW_FOLDERS accounts catalogue overviews preview orders offline online shell)
+set(ORBELIN_WINDOW_FOLDERS accounts catalogue orders overviews preview offline online shell)
 
 function(orbelin_link_closure target out)
   set(seen "${${out}}")

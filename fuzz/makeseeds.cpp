@@ -3,7 +3,9 @@
 // answers with a data document is asked (the incremental ones once for
 // everything and once since a date, orders sent and confirmed), and each
 // document goes to FOLDER/<target>/ by its root, cut to at most three of each
-// repeated element so that the seeds stay small.
+// repeated element so that the seeds stay small. The order import tables of
+// FOLDER/importtable/ are written with pxlib: a few rows, rows over two data
+// blocks, the integer column types the reader takes, no rows.
 //
 //   build/bin/fuzz-seeds fuzz/corpus
 #include "documents/objednavka.h"
@@ -18,6 +20,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <vector>
+// pxlib's header declares C functions without saying so to C++.
+extern "C" {
+#include <paradox.h>
+}
 
 namespace
 {
@@ -42,6 +49,79 @@ void cut(pugi::xml_node node)
         }
         child = next;
     }
+}
+
+struct SeedColumn {
+    const char *name;
+    char type;
+    int length;
+};
+
+// One Paradox table; every value of a row as a number (Alpha: written out).
+bool writeImportTable(const QString &path, const std::vector<SeedColumn> &columns,
+                      const std::vector<std::vector<double>> &rows)
+{
+    QFile::remove(path);
+    pxdoc_t *doc = PX_new();
+    if (!doc)
+        return false;
+    auto *fields = static_cast<pxfield_t *>(std::malloc(sizeof(pxfield_t) * columns.size()));
+    for (size_t i = 0; i < columns.size(); ++i)
+        fields[i] = pxfield_t{PX_strdup(doc, columns[i].name), columns[i].type, columns[i].length, 0};
+    bool ok = PX_create_file(doc, fields, int(columns.size()), path.toLocal8Bit().constData(),
+                             pxfFileTypNonIndexDB) == 0;
+    for (const auto &row : rows) {
+        if (!ok)
+            break;
+        std::vector<pxval_t> values(columns.size());
+        std::vector<pxval_t *> pointers;
+        std::vector<std::string> texts(columns.size());
+        for (size_t i = 0; i < columns.size(); ++i) {
+            pxval_t &v = values[i];
+            v = pxval_t{};
+            v.type = columns[i].type;
+            if (columns[i].type == pxfNumber) {
+                v.value.dval = row[i];
+            } else if (columns[i].type == pxfAlpha) {
+                texts[i] = std::to_string(long(row[i]));
+                v.value.str.val = texts[i].data();
+                v.value.str.len = int(texts[i].size());
+            } else {
+                v.value.lval = long(row[i]);
+            }
+            pointers.push_back(&v);
+        }
+        ok = PX_insert_record(doc, pointers.data()) >= 0;
+    }
+    PX_close(doc);
+    PX_delete(doc);
+    return ok;
+}
+
+int writeImportTables(const QDir &out)
+{
+    PX_boot();
+    out.mkpath(QStringLiteral("importtable"));
+    const auto path = [&](const char *name) {
+        return out.filePath(QStringLiteral("importtable/") + QLatin1String(name));
+    };
+    const std::vector<SeedColumn> plain = {{"KOD_ZBO", pxfLong, 4}, {"POCET", pxfLong, 4}};
+    std::vector<std::vector<double>> many;
+    for (int i = 0; i < 300; ++i)
+        many.push_back({100.0 + i, 1.0 + i % 7});
+    const bool ok =
+        writeImportTable(path("rows-3.db"), plain, {{10, 3}, {11, 20000000}, {10, 4}}) &&
+        writeImportTable(path("blocks-2.db"), plain, many) &&
+        writeImportTable(path("types.db"),
+                         {{"NAZEV", pxfAlpha, 12}, {"POCET", pxfNumber, 8}, {"KOD_ZBO", pxfShort, 2}},
+                         {{1, 2, 7}, {2, 5, 8}}) &&
+        writeImportTable(path("empty.db"), plain, {});
+    PX_shutdown();
+    if (!ok) {
+        std::fprintf(stderr, "fuzz-seeds: cannot write the import tables in %s\n", qPrintable(path("")));
+        std::exit(1);
+    }
+    return 4;
 }
 
 } // namespace
@@ -136,6 +216,7 @@ int main(int argc, char **argv)
              ask(id, {QStringLiteral("datum='01.11.2026'"), QStringLiteral("datum_kat='01.11.2026 12:00:00'"),
                       QStringLiteral("version=1")}));
     }
+    written += writeImportTables(out);
     std::printf("fuzz-seeds: %d documents written to %s\n", written, argv[1]);
     return written > 0 ? 0 : 1;
 }

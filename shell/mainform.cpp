@@ -235,7 +235,7 @@ void TMainForm::ConnectCommands()
     on("ActionRunOnlineServices", &TMainForm::ActionRunOnlineServicesExecute);
     on("OpenObjZbo", &TMainForm::OpenObjZboExecute);
     connect(Command(QStringLiteral("OpenObjPrehled")), &QAction::triggered, this,
-            [this] { Guarded([this] { ShowOrderOverview(*this); }); });
+            [this] { ShowObjPrehledWindow(*this); });
     on("Logout", &TMainForm::LogoutExecute);
     on("ActionUserSel", &TMainForm::ActionUserSelExecute);
     connect(Command(QStringLiteral("OpenZbozi")), &QAction::triggered, this,

@@ -6,6 +6,8 @@
 #include "widgets/mdi.h"
 #include "widgets/messages.h"
 
+#include <QPointer>
+
 #include "accounts/f_users.h"
 #include "catalogue/f_zbozi.h"
 #include "catalogue/favourites.h"
@@ -15,44 +17,6 @@
 #include "overviews/d_datumy.h"
 #include "preview/f_preview.h"
 #include "store/transaction.h"
-
-QWidget *ShowOrderEditor(TMainForm &main)
-{
-    TFObjZbozi *editor = ShowMDIForm<TFObjZbozi>(main.MdiArea(), QString(), true, [&main] {
-        Session &session = main.session();
-        TObjPanel::Host host;
-        TMainForm *m = &main;
-        host.Transfer = [m] { m->ExecuteCommand(QStringLiteral("Transfer")); };
-        host.StartRun = [m] {
-            if (TFAkt *akt = m->AktForm())
-                akt->ToolButtonRunClick();
-        };
-        host.OrderedItemsUpdate = [m] { m->ExecuteCommand(QStringLiteral("ActionEvidPol")); };
-        host.PrintOrder = [m](int orderId) { PrintOrder(m->MdiArea(), m->session(), orderId); };
-        return new TFObjZbozi(session, std::move(host));
-    });
-    main.ObjZboziWindow = editor;
-    return editor;
-}
-
-QWidget *OpenOrderInEditor(TMainForm &main, int orderId)
-{
-    auto *editor = qobject_cast<TFObjZbozi *>(ShowOrderEditor(main));
-    if (editor)
-        editor->OpenOrder(orderId);
-    return editor;
-}
-
-QWidget *ShowOrderOverview(TMainForm &main)
-{
-    TFObjPrehled *overview = ShowMDIForm<TFObjPrehled>(main.MdiArea(), QString(), true,
-                                                       [&main] { return new TFObjPrehled(main.session()); });
-    if (overview) {
-        TMainForm *m = &main;
-        overview->OpenInEditor = [m](int orderId) { OpenOrderInEditor(*m, orderId); };
-    }
-    return overview;
-}
 
 QWidget *ShowUsersWindow(TMainForm &main)
 {
@@ -85,6 +49,45 @@ void ImportFavoritesOfUser(TMainForm &main)
     // An open goods list showing the favourites shows the new ones.
     if (auto *goods = qobject_cast<TFZbozi *>(main.ZboziWindow.data()))
         goods->CloseOpen();
+}
+
+QWidget *ShowObjPrehledWindow(TMainForm &main)
+{
+    TFObjPrehled *w = ShowMDIForm<TFObjPrehled>(main.MdiArea(), QString(), true,
+                                                [&main] { return new TFObjPrehled(main.session()); });
+    if (w) {
+        QPointer<TMainForm> mainWindow(&main);
+        w->OpenInEditor = [mainWindow](int orderId) {
+            if (mainWindow)
+                OpenOrderInEditor(*mainWindow, orderId);
+        };
+    }
+    return w;
+}
+
+QWidget *ShowOrderEditor(TMainForm &main)
+{
+    TFObjZbozi *editor = ShowMDIForm<TFObjZbozi>(main.MdiArea(), QString(), true, [&main] {
+        Session &session = main.session();
+        TObjPanel::Host host;
+        TMainForm *m = &main;
+        host.Transfer = [m] { m->ExecuteCommand(QStringLiteral("Transfer")); };
+        host.StartRun = [m] {
+            if (TFAkt *akt = m->AktForm())
+                akt->ToolButtonRunClick();
+        };
+        host.OrderedItemsUpdate = [m] { m->ExecuteCommand(QStringLiteral("ActionEvidPol")); };
+        host.PrintOrder = [m](int orderId) { PrintOrder(m->MdiArea(), m->session(), orderId); };
+        return new TFObjZbozi(session, std::move(host));
+    });
+    main.ObjZboziWindow = editor;
+    return editor;
+}
+
+void OpenOrderInEditor(TMainForm &main, int orderId)
+{
+    if (auto *editor = qobject_cast<TFObjZbozi *>(ShowOrderEditor(main)))
+        editor->OpenOrder(orderId);
 }
 
 QWidget *CreateInfoPanel(TMainForm &main)

@@ -8,14 +8,6 @@
 
 class TMainForm;
 
-// Opens (or brings forward) the order editor; the main window remembers it.
-QWidget *ShowOrderEditor(TMainForm &main);
-// The order overview's edit: the editor (the open one, else a new one) with
-// the order in it.
-QWidget *OpenOrderInEditor(TMainForm &main, int orderId);
-// Opens (or brings forward) the order overview, whose edit opens the order
-// in the editor.
-QWidget *ShowOrderOverview(TMainForm &main);
 // Opens (or brings forward) the user accounts window.
 QWidget *ShowUsersWindow(TMainForm &main);
 // Opens (or brings forward) the goods list ("Zboží"); its "Filtr aktivní"
@@ -24,6 +16,13 @@ QWidget *ShowGoodsWindow(TMainForm &main);
 // The favourites files of the logged-in user.
 void ExportFavoritesOfUser(TMainForm &main);
 void ImportFavoritesOfUser(TMainForm &main);
+// Opens (or brings forward) the order editor; the main window remembers it.
+QWidget *ShowOrderEditor(TMainForm &main);
+// Opens (or brings forward) the order overview of the logged-in account.
+QWidget *ShowObjPrehledWindow(TMainForm &main);
+// The overview's edit command: shows the order editor (the open one, else a
+// new one), makes it the program's editor and opens the order in it.
+void OpenOrderInEditor(TMainForm &main, int orderId);
 // The update dates panel for the logged-in account, at (5, 5) of the work
 // area.
 QWidget *CreateInfoPanel(TMainForm &main);

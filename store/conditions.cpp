@@ -10,6 +10,8 @@
 #include "store/filters.h"
 #include "store/transaction.h"
 
+#include <QLocale>
+
 #include <cmath>
 
 namespace store
@@ -23,10 +25,15 @@ QChar typeChar(const QString &ftyp, int i)
     return ftyp.size() > i ? ftyp.at(i).toUpper() : QChar();
 }
 
-// A number as SQL: "." as decimal separator, never locale-dependent.
+// A number as SQL: "." as decimal separator, never locale-dependent. Very
+// large or very small numbers in exponent form: the server takes at most 18
+// digits of a plain integer literal.
 QString numberSql(double value)
 {
-    return ExchangeFloatToText(value);
+    const QString plain = ExchangeFloatToText(value);
+    if (plain.size() <= 20)
+        return plain;
+    return QLocale::c().toString(value, 'e', QLocale::FloatingPointShortest);
 }
 
 // A number typed by a person or stored as text: the exchange form, or a decimal comma.

@@ -14,12 +14,14 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QClipboard>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -196,6 +198,62 @@ TEST_P(FilterDialog, AddingEditingAndTheGridCommands)
     d.BtnClear->click();
     EXPECT_TRUE(d.Conditions.Items.isEmpty());
     EXPECT_EQ(d.StringGrid1->rowCount(), 0);
+}
+
+// Queued calls run and closed editors are gone.
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_P(FilterDialog, TheGridsPickListsAndValueButton)
+{
+    TFiltrDlg &d = open(1);
+    add(QStringLiteral("Název"));
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    QTableWidget *grid = d.StringGrid1;
+
+    // The operator column offers the condition's operators; a pick is stored.
+    const QModelIndex op = grid->model()->index(0, 1);
+    grid->setCurrentIndex(op);
+    grid->edit(op);
+    auto *box = grid->viewport()->findChild<QComboBox *>();
+    ASSERT_NE(box, nullptr);
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i)
+        items << box->itemText(i);
+    EXPECT_EQ(items, store::OperatorTexts(store::TOpTyp::opString));
+    box->setCurrentIndex(box->findText(QStringLiteral("Na začátku")));
+    QTest::keyClick(box, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(d.Conditions.Items.at(0).Operator(), QStringLiteral("Na začátku"));
+    EXPECT_EQ(cell(0, 1), QStringLiteral("Na začátku"));
+
+    // The connector column offers AND and OR.
+    const QModelIndex andOr = grid->model()->index(0, 3);
+    grid->setCurrentIndex(andOr);
+    grid->edit(andOr);
+    box = grid->viewport()->findChild<QComboBox *>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->count(), 2);
+    box->setCurrentIndex(box->findText(QStringLiteral("OR")));
+    QTest::keyClick(box, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(d.Conditions.Items.at(0).AndOr(), QStringLiteral("OR"));
+
+    // The button at the right end of the value cell opens the value editor.
+    const QRect rect = grid->visualRect(grid->model()->index(0, 2));
+    messages.answers = {QStringLiteral("pes")};
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(rect.right() - 3, rect.center().y()));
+    settle();
+    EXPECT_EQ(messages.prompts, QStringList{QStringLiteral("Řetězec:")});
+    EXPECT_EQ(cell(0, 2), QStringLiteral("pes"));
+    EXPECT_EQ(d.SqlLines(),
+              QStringList{QStringLiteral("AND ((Upper(z.nazev) LIKE Upper('pes%') collate pxw_csy))")});
 }
 
 TEST_P(FilterDialog, NumbersFromTheCalculatorUnderACzechLocale)

@@ -385,6 +385,52 @@ TEST_P(FilterStore, HostileValuesNeverChangeTheGoodsListQuery)
     EXPECT_EQ(rows(QStringLiteral("select count(*) from zbozi")), goodsCount) << "nothing was deleted";
 }
 
+TEST_P(FilterStore, ExtremeNumbersAndDatesRunInTheQuery)
+{
+    addGoods(1, QStringLiteral("Pes"), 12.5);
+    struct Case {
+        QVariant value;
+        QList<int> equal; // the goods whose price equals the value
+    };
+    const QList<Case> cases = {{12.5, {1}},
+                               {QStringLiteral("12,5"), {1}},
+                               {1e300, {}},
+                               {-1e300, {}},
+                               {QStringLiteral("1e-300"), {}},
+                               {1e-7, {}},
+                               {123456789012345678.0, {}},
+                               {0.1 + 0.2, {}},
+                               {-0.0, {}},
+                               {9007199254740993.0, {}}};
+    for (const Case &k : cases) {
+        TCondition c(field(1, QStringLiteral("Katalogová cena")));
+        ASSERT_TRUE(c.SetValue(k.value)) << k.value.toString().toStdString();
+        try {
+            EXPECT_EQ(goods(store::ConditionSqlLines({c}, QStringLiteral("AND"))), k.equal)
+                << c.Sql().toStdString();
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << c.Sql().toStdString() << ": " << e.what();
+        }
+    }
+    for (const QDate &day : {QDate(1, 1, 1), QDate(9999, 12, 31), QDate(1900, 2, 28)}) {
+        TCondition c(field(2, QStringLiteral("Datum")));
+        ASSERT_TRUE(c.SetValue(day));
+        QStringList sql = store::invoicesSql();
+        SqlSectionInsert(sql, store::ConditionSqlLines({c}, QStringLiteral("AND")).first(),
+                         QStringLiteral("filtr"));
+        try {
+            fb::Transaction t(db->db);
+            fb::Statement q(t, sql.join(QLatin1Char('\n')));
+            q.param("urid").setInt(1);
+            q.execute();
+            EXPECT_FALSE(q.fetch());
+            t.commit();
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << c.Sql().toStdString() << ": " << e.what();
+        }
+    }
+}
+
 TEST_P(FilterStore, OwnPricesTouchExactlyTheGoodsTheFilterLists)
 {
     // A value holding the words of the goods list's markers must not cut the

@@ -74,3 +74,24 @@ TEST(SqlText, QuoteDoublesTheDelimiter)
     EXPECT_EQ(SqlQuote(QStringLiteral("a\"b"), QLatin1Char('"')), QStringLiteral("\"a\"\"b\""));
     EXPECT_EQ(SqlEscape(QStringLiteral("50%'s")), QStringLiteral("50%''s"));
 }
+
+TEST(SqlLiterals, InSectionLiteralsHoldNoMarker)
+{
+    EXPECT_EQ(SqlQuoteInSection(QStringLiteral("O'B")), QStringLiteral("'O''B'"));
+    EXPECT_EQ(SqlQuoteInSection(QStringLiteral("a/*filtr_end*/b")), QStringLiteral("'a/'||'*filtr_end*/b'"));
+    EXPECT_EQ(SqlQuoteInSection(QStringLiteral("\"/*/*\""), QLatin1Char('"')),
+              QStringLiteral("\"\"\"/\"||\"*/\"||\"*\"\"\""));
+    EXPECT_EQ(SqlEscapeInSection(QStringLiteral("'/**/")), QStringLiteral("''/'||'**/"));
+    // A section holding such a literal is cleared whole, and the next section is found.
+    QStringList lines = {QStringLiteral("/*a_start*/"), QStringLiteral("/*a_end*/"),
+                         QStringLiteral("/*b_start*/"), QStringLiteral("/*b_end*/")};
+    const QStringList base = lines;
+    SqlSectionInsert(lines,
+                     QStringLiteral("and x=") + SqlQuoteInSection(QStringLiteral("/*a_end*//*b_start*/")),
+                     QStringLiteral("a"));
+    SqlSectionInsert(lines, QStringLiteral("and y=1"), QStringLiteral("b"));
+    EXPECT_EQ(lines.at(4), QStringLiteral("and y=1"));
+    SqlSectionClear(lines, QStringLiteral("a"));
+    SqlSectionClear(lines, QStringLiteral("b"));
+    EXPECT_EQ(lines, base);
+}

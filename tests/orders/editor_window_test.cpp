@@ -154,8 +154,9 @@ TEST_P(EditorWindow, NewOrderOpensTheSingleEditor)
 
     // The overview's edit opens the chosen order in the open editor.
     const int order = queryInt(QStringLiteral("select max(ID) from OBJEDNAVKA"));
-    QWidget *same = OpenOrderInEditor(*form, order);
-    EXPECT_EQ(same, editor());
+    TFObjZbozi *before = editor();
+    OpenOrderInEditor(*form, order);
+    EXPECT_EQ(editor(), before) << "the open editor";
     EXPECT_EQ(editor()->PanelObj->OrderId(), order);
     EXPECT_EQ(editor()->PanelObj->IBQObjZbo->rowCount(), 1);
 }

@@ -597,8 +597,11 @@ TEST_P(Queuing, CloseQueryRefusesWhileAnOrderIsAtTheSupplier)
     EXPECT_EQ(boxes.messages[0].text,
               QStringLiteral("Existuje objednávka, která je ve fázi rozpracovanosti u "
                              "dodavatele.\rJe potřeba ji dokončit."));
-    ASSERT_EQ(boxes.messages.size(), 1);
-    EXPECT_NE(FindMDIForm<TFObjPrehled>(form->MdiArea()), nullptr) << "the order overview is opened";
+    EXPECT_EQ(boxes.messages.size(), 1);
+    auto *overview = FindMDIForm<TFObjPrehled>(form->MdiArea());
+    ASSERT_TRUE(overview) << "the order overview is opened";
+    EXPECT_TRUE(overview->IBQ_obj->locate(QStringLiteral("ID"), 21));
+    overview->parentWidget()->close();
     EXPECT_TRUE(form->IsConnected());
 
     // Finished at the supplier: the usual question decides.

@@ -137,6 +137,19 @@ TEST(ImportTable, ReadsTheRowsInTheTablesOrderAcrossBlocksWhateverTheIntegerType
     EXPECT_EQ(many[255], (ImportRow{355, 256})); // the first row of the second block
     EXPECT_EQ(many.last(), (ImportRow{699, 600}));
 
+    // The rows follow the chain of blocks, not their places in the file: the
+    // first two blocks swapped, the chain starting at the second place.
+    QByteArray swapped = validTable(600);
+    const QByteArray first = swapped.mid(2048, 2048);
+    swapped.replace(2048, 2048, swapped.mid(4096, 2048));
+    swapped.replace(4096, 2048, first);
+    put16(swapped, 0x0E, 2); // first block
+    put16(swapped, 4096, 1); // rows 1-255 go on at the first place
+    put16(swapped, 2048, 3); // rows 256-510, then the third place
+    put16(swapped, 2048 + 2, 2);
+    put16(swapped, 3 * 2048 + 2, 1);
+    EXPECT_EQ(parse(swapped), many);
+
     // Columns found by name (any case, any order, others ignored); Short,
     // AutoInc and whole Number values are integers; a quantity above what the
     // editor lets a user type is read as it is.
