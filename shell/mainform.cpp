@@ -243,6 +243,10 @@ void TMainForm::ConnectCommands()
     connect(Command(QStringLiteral("ActionImpFavorites")), &QAction::triggered, this,
             [this] { ImportFavoritesOfUser(*this); });
     on("HelpAbout", &TMainForm::HelpAboutExecute);
+    for (const auto &[name, show] :
+         {std::pair{"OpenStats", &ShowStatisticsWindow}, std::pair{"OpenEvidPol", &ShowOrderedItemsWindow}})
+        connect(Command(QString::fromLatin1(name)), &QAction::triggered, this,
+                [this, show = show] { Guarded([this, show] { show(*this); }); });
     connect(Command(QStringLiteral("actExit")), &QAction::triggered, this, &QWidget::close);
     connect(Command(QStringLiteral("WindowClose1")), &QAction::triggered, this, [this] {
         QMdiSubWindow *active = m_mdi->activeSubWindow();
@@ -264,9 +268,7 @@ void TMainForm::ConnectCommands()
     };
     static const Pending pending[] = {
         {"OpenObjPrehled", "Přehled objednávek", true},
-        {"OpenStats", "Statistiky prodejů", true},
         {"OpenFaktury", "Faktury", true},
-        {"OpenEvidPol", "Objednané položky", true},
     };
     for (const Pending &p : pending) {
         const QString what = QString::fromUtf8(p.what);

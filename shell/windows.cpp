@@ -10,6 +10,8 @@
 #include "catalogue/favourites.h"
 #include "catalogue/lookup_dlg.h"
 #include "overviews/d_datumy.h"
+#include "overviews/f_evidpol.h"
+#include "overviews/f_stats.h"
 #include "store/transaction.h"
 
 QWidget *ShowUsersWindow(TMainForm &main)
@@ -21,6 +23,20 @@ QWidget *ShowUsersWindow(TMainForm &main)
         users->LoggedRemoteId = user.Logged ? user.RU_ID : 0;
     }
     return users;
+}
+
+QWidget *ShowStatisticsWindow(TMainForm &main)
+{
+    return ShowMDIForm<TFStats>(main.MdiArea(), QString(), true, [&main] {
+        return new TFStats(main.session().database(), main.session().UserInfo.RU_ID);
+    });
+}
+
+QWidget *ShowOrderedItemsWindow(TMainForm &main)
+{
+    return ShowMDIForm<TFEvidPol>(main.MdiArea(), QString(), true, [&main] {
+        return new TFEvidPol(main.session().database(), main.session().UserInfo.RU_ID);
+    });
 }
 
 QWidget *ShowGoodsWindow(TMainForm &main)

@@ -1,7 +1,7 @@
 #pragma once
 // The windows of the other parts that the main window opens: the user accounts
-// window, the goods list, the update dates panel, the lookup dialog of the
-// login panel and the favourites files.
+// window, the goods list, the overviews, the update dates panel, the lookup
+// dialog of the login panel and the favourites files.
 
 #include <QString>
 #include <QWidget>
@@ -16,6 +16,10 @@ QWidget *ShowGoodsWindow(TMainForm &main);
 // The favourites files of the logged-in user.
 void ExportFavoritesOfUser(TMainForm &main);
 void ImportFavoritesOfUser(TMainForm &main);
+// Open (or bring forward) the overviews of the logged-in account: sales
+// statistics and ordered items.
+QWidget *ShowStatisticsWindow(TMainForm &main);
+QWidget *ShowOrderedItemsWindow(TMainForm &main);
 // The update dates panel for the logged-in account, at (5, 5) of the work
 // area.
 QWidget *CreateInfoPanel(TMainForm &main);

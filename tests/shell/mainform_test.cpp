@@ -6,6 +6,8 @@
 #include "models/querymodel.h"
 #include "offline/d_offakt.h"
 #include "online/f_onlineservices.h"
+#include "overviews/f_evidpol.h"
+#include "overviews/f_stats.h"
 #include "shell/f_akt.h"
 #include "shelltest.h"
 #include "widgets/mdi.h"
@@ -662,15 +664,31 @@ TEST_P(Queuing, NewOrderAndTheWindowsStillToCome)
     const struct {
         const char *command, *text;
     } pending[] = {
-        {"OpenStats", "Okno „Statistiky prodejů“ zatím není k dispozici."},
         {"OpenFaktury", "Okno „Faktury“ zatím není k dispozici."},
-        {"OpenEvidPol", "Okno „Objednané položky“ zatím není k dispozici."},
     };
     for (const auto &p : pending) {
         boxes.messages.clear();
         EXPECT_TRUE(form->ExecuteCommand(QString::fromLatin1(p.command))) << p.command;
         EXPECT_EQ(boxes.texts(), QStringList{QString::fromUtf8(p.text)}) << p.command;
     }
+}
+
+TEST_P(Queuing, TheOverviewsOpenOnceEach)
+{
+    boxes.messages.clear();
+    const auto count = [this](auto *sample) {
+        int n = 0;
+        for (QMdiSubWindow *sub : form->MdiArea()->subWindowList())
+            n += dynamic_cast<decltype(sample)>(sub->widget()) != nullptr;
+        return n;
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const char *command : {"OpenStats", "OpenEvidPol"})
+            EXPECT_TRUE(form->ExecuteCommand(QString::fromLatin1(command))) << command;
+        EXPECT_EQ(count(static_cast<TFStats *>(nullptr)), 1);
+        EXPECT_EQ(count(static_cast<TFEvidPol *>(nullptr)), 1);
+    }
+    EXPECT_TRUE(boxes.messages.isEmpty()) << qPrintable(boxes.texts().join(QLatin1Char('\n')));
 }
 
 SHELL_BOTH_MODES(Queuing);
