@@ -244,7 +244,8 @@ void TMainForm::ConnectCommands()
             [this] { ImportFavoritesOfUser(*this); });
     on("HelpAbout", &TMainForm::HelpAboutExecute);
     for (const auto &[name, show] :
-         {std::pair{"OpenStats", &ShowStatisticsWindow}, std::pair{"OpenEvidPol", &ShowOrderedItemsWindow}})
+         {std::pair{"OpenFaktury", &ShowInvoicesWindow}, std::pair{"OpenStats", &ShowStatisticsWindow},
+          std::pair{"OpenEvidPol", &ShowOrderedItemsWindow}})
         connect(Command(QString::fromLatin1(name)), &QAction::triggered, this,
                 [this, show = show] { Guarded([this, show] { show(*this); }); });
     connect(Command(QStringLiteral("actExit")), &QAction::triggered, this, &QWidget::close);
@@ -268,7 +269,6 @@ void TMainForm::ConnectCommands()
     };
     static const Pending pending[] = {
         {"OpenObjPrehled", "Přehled objednávek", true},
-        {"OpenFaktury", "Faktury", true},
     };
     for (const Pending &p : pending) {
         const QString what = QString::fromUtf8(p.what);

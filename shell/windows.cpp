@@ -11,6 +11,7 @@
 #include "catalogue/lookup_dlg.h"
 #include "overviews/d_datumy.h"
 #include "overviews/f_evidpol.h"
+#include "overviews/f_fakt.h"
 #include "overviews/f_stats.h"
 #include "store/transaction.h"
 
@@ -23,6 +24,16 @@ QWidget *ShowUsersWindow(TMainForm &main)
         users->LoggedRemoteId = user.Logged ? user.RU_ID : 0;
     }
     return users;
+}
+
+QWidget *ShowInvoicesWindow(TMainForm &main)
+{
+    return ShowMDIForm<TFFakt>(main.MdiArea(), QString(), true, [&main] {
+        const TLoginUserInfo &user = main.session().UserInfo;
+        auto *invoices = new TFFakt(main.session().database(), user.RU_ID, user.LU_ID);
+        QObject::connect(invoices, &TFFakt::StatusText, &main, &TMainForm::SetStatusText);
+        return invoices;
+    });
 }
 
 QWidget *ShowStatisticsWindow(TMainForm &main)

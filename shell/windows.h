@@ -16,8 +16,9 @@ QWidget *ShowGoodsWindow(TMainForm &main);
 // The favourites files of the logged-in user.
 void ExportFavoritesOfUser(TMainForm &main);
 void ImportFavoritesOfUser(TMainForm &main);
-// Open (or bring forward) the overviews of the logged-in account: sales
-// statistics and ordered items.
+// Open (or bring forward) the overviews of the logged-in account: invoices,
+// sales statistics and ordered items.
+QWidget *ShowInvoicesWindow(TMainForm &main);
 QWidget *ShowStatisticsWindow(TMainForm &main);
 QWidget *ShowOrderedItemsWindow(TMainForm &main);
 // The update dates panel for the logged-in account, at (5, 5) of the work

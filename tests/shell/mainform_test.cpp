@@ -7,6 +7,7 @@
 #include "offline/d_offakt.h"
 #include "online/f_onlineservices.h"
 #include "overviews/f_evidpol.h"
+#include "overviews/f_fakt.h"
 #include "overviews/f_stats.h"
 #include "shell/f_akt.h"
 #include "shelltest.h"
@@ -660,20 +661,9 @@ TEST_P(Queuing, NewOrderAndTheWindowsStillToCome)
     form->ExecuteCommand(QStringLiteral("OpenObjZbo"));
     EXPECT_EQ(boxes.texts(),
               (QStringList{question, QStringLiteral("Okno „Nová objednávka“ zatím není k dispozici.")}));
-
-    const struct {
-        const char *command, *text;
-    } pending[] = {
-        {"OpenFaktury", "Okno „Faktury“ zatím není k dispozici."},
-    };
-    for (const auto &p : pending) {
-        boxes.messages.clear();
-        EXPECT_TRUE(form->ExecuteCommand(QString::fromLatin1(p.command))) << p.command;
-        EXPECT_EQ(boxes.texts(), QStringList{QString::fromUtf8(p.text)}) << p.command;
-    }
 }
 
-TEST_P(Queuing, TheOverviewsOpenOnceEach)
+TEST_P(Queuing, TheOverviewsOpenOnceEachAndTheInvoicesFilterSaysSoInTheStatusBar)
 {
     boxes.messages.clear();
     const auto count = [this](auto *sample) {
@@ -683,12 +673,19 @@ TEST_P(Queuing, TheOverviewsOpenOnceEach)
         return n;
     };
     for (int round = 0; round < 2; ++round) {
-        for (const char *command : {"OpenStats", "OpenEvidPol"})
+        for (const char *command : {"OpenFaktury", "OpenStats", "OpenEvidPol"})
             EXPECT_TRUE(form->ExecuteCommand(QString::fromLatin1(command))) << command;
+        EXPECT_EQ(count(static_cast<TFFakt *>(nullptr)), 1);
         EXPECT_EQ(count(static_cast<TFStats *>(nullptr)), 1);
         EXPECT_EQ(count(static_cast<TFEvidPol *>(nullptr)), 1);
     }
     EXPECT_TRUE(boxes.messages.isEmpty()) << qPrintable(boxes.texts().join(QLatin1Char('\n')));
+    auto *invoices = FindMDIForm<TFFakt>(form->MdiArea());
+    ASSERT_NE(invoices, nullptr);
+    invoices->Filtr->trigger();
+    EXPECT_EQ(form->StatusPanelText(1), QStringLiteral("Filtr aktivní"));
+    invoices->Filtr->trigger();
+    EXPECT_EQ(form->StatusPanelText(1), QString());
 }
 
 SHELL_BOTH_MODES(Queuing);
