@@ -3,6 +3,8 @@
 // title sorting; colours and reading again when the window is activated.
 #include "tests/overviews/overviewstest.h"
 
+#include <QClipboard>
+
 namespace
 {
 
@@ -202,6 +204,32 @@ TEST_P(Statistics, TitleClicksSortByThePositionAndTheOneBefore)
     m = months(w.IBQObrat);
     EXPECT_TRUE(m.first().startsWith(QLatin1String("1/2006"))) << m.first().toStdString();
     EXPECT_TRUE(boxes.messages.isEmpty());
+}
+
+TEST_P(Statistics, TheFocusedGridIsCopiedToTheClipboard)
+{
+    TFStats w(database, 1);
+    w.resize(900, 600);
+    w.show();
+    w.SpinRokOd->setValue(2006);
+    w.ComboMesicDo->setCurrentIndex(0);
+    w.SpinRokDo->setValue(2006); // January 2006 alone
+    w.ComboMesicOd->setCurrentIndex(0);
+    QApplication::setActiveWindow(&w);
+    w.ComboMesicOd->setFocus();
+    QApplication::processEvents();
+    EXPECT_FALSE(w.ActionClipboard->isEnabled()) << "no grid has the focus";
+    w.PageControl1->setCurrentIndex(0);
+    w.RxDBGridObrat->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(w.ActionClipboard->isEnabled());
+    w.ActionClipboard->trigger();
+    const QStringList lines =
+        QApplication::clipboard()->text().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << qPrintable(QApplication::clipboard()->text());
+    EXPECT_TRUE(lines.at(0).startsWith(QStringLiteral("Měsíc\tRok\tPoč.dodávek"))) << qPrintable(lines.at(0));
+    EXPECT_TRUE(lines.at(1).startsWith(QStringLiteral("Leden\t2006\t"))) << qPrintable(lines.at(1));
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Data byla zkopírována do schránky sytému.")});
 }
 
 // --- ordered items --------------------------------------------------------------
