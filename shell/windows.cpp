@@ -13,6 +13,9 @@
 #include "catalogue/lookup_dlg.h"
 #include "orders/f_objprehled.h"
 #include "overviews/d_datumy.h"
+#include "overviews/f_evidpol.h"
+#include "overviews/f_fakt.h"
+#include "overviews/f_stats.h"
 #include "store/transaction.h"
 
 QWidget *ShowUsersWindow(TMainForm &main)
@@ -24,6 +27,30 @@ QWidget *ShowUsersWindow(TMainForm &main)
         users->LoggedRemoteId = user.Logged ? user.RU_ID : 0;
     }
     return users;
+}
+
+QWidget *ShowInvoicesWindow(TMainForm &main)
+{
+    return ShowMDIForm<TFFakt>(main.MdiArea(), QString(), true, [&main] {
+        const TLoginUserInfo &user = main.session().UserInfo;
+        auto *invoices = new TFFakt(main.session().database(), user.RU_ID, user.LU_ID);
+        QObject::connect(invoices, &TFFakt::StatusText, &main, &TMainForm::SetStatusText);
+        return invoices;
+    });
+}
+
+QWidget *ShowStatisticsWindow(TMainForm &main)
+{
+    return ShowMDIForm<TFStats>(main.MdiArea(), QString(), true, [&main] {
+        return new TFStats(main.session().database(), main.session().UserInfo.RU_ID);
+    });
+}
+
+QWidget *ShowOrderedItemsWindow(TMainForm &main)
+{
+    return ShowMDIForm<TFEvidPol>(main.MdiArea(), QString(), true, [&main] {
+        return new TFEvidPol(main.session().database(), main.session().UserInfo.RU_ID);
+    });
 }
 
 QWidget *ShowGoodsWindow(TMainForm &main)
