@@ -245,6 +245,11 @@ void TMainForm::ConnectCommands()
     connect(Command(QStringLiteral("ActionImpFavorites")), &QAction::triggered, this,
             [this] { ImportFavoritesOfUser(*this); });
     on("HelpAbout", &TMainForm::HelpAboutExecute);
+    for (const auto &[name, show] :
+         {std::pair{"OpenFaktury", &ShowInvoicesWindow}, std::pair{"OpenStats", &ShowStatisticsWindow},
+          std::pair{"OpenEvidPol", &ShowOrderedItemsWindow}})
+        connect(Command(QString::fromLatin1(name)), &QAction::triggered, this,
+                [this, show = show] { Guarded([this, show] { show(*this); }); });
     connect(Command(QStringLiteral("actExit")), &QAction::triggered, this, &QWidget::close);
     connect(Command(QStringLiteral("WindowClose1")), &QAction::triggered, this, [this] {
         QMdiSubWindow *active = m_mdi->activeSubWindow();
@@ -257,24 +262,6 @@ void TMainForm::ConnectCommands()
             [this] { TileSubWindows(Qt::Vertical); });
     connect(Command(QStringLiteral("WindowTileVertical1")), &QAction::triggered, this,
             [this] { TileSubWindows(Qt::Horizontal); });
-
-    // The windows that other parts of the program will bring.
-    struct Pending {
-        const char *command;
-        const char *what;
-        bool window;
-    };
-    static const Pending pending[] = {
-        {"OpenStats", "Statistiky prodejů", true},
-        {"OpenFaktury", "Faktury", true},
-        {"OpenEvidPol", "Objednané položky", true},
-    };
-    for (const Pending &p : pending) {
-        const QString what = QString::fromUtf8(p.what);
-        const bool window = p.window;
-        connect(Command(QString::fromLatin1(p.command)), &QAction::triggered, this,
-                [this, what, window] { NotAvailableYet(what, window); });
-    }
 }
 
 bool TMainForm::IsInfoPanel(const QMdiSubWindow *sub) const

@@ -16,6 +16,9 @@
 #include "orders/f_objzbozi.h"
 #include "overviews/d_datumy.h"
 #include "preview/f_preview.h"
+#include "overviews/f_evidpol.h"
+#include "overviews/f_fakt.h"
+#include "overviews/f_stats.h"
 #include "store/transaction.h"
 
 QWidget *ShowUsersWindow(TMainForm &main)
@@ -27,6 +30,30 @@ QWidget *ShowUsersWindow(TMainForm &main)
         users->LoggedRemoteId = user.Logged ? user.RU_ID : 0;
     }
     return users;
+}
+
+QWidget *ShowInvoicesWindow(TMainForm &main)
+{
+    return ShowMDIForm<TFFakt>(main.MdiArea(), QString(), true, [&main] {
+        const TLoginUserInfo &user = main.session().UserInfo;
+        auto *invoices = new TFFakt(main.session().database(), user.RU_ID, user.LU_ID);
+        QObject::connect(invoices, &TFFakt::StatusText, &main, &TMainForm::SetStatusText);
+        return invoices;
+    });
+}
+
+QWidget *ShowStatisticsWindow(TMainForm &main)
+{
+    return ShowMDIForm<TFStats>(main.MdiArea(), QString(), true, [&main] {
+        return new TFStats(main.session().database(), main.session().UserInfo.RU_ID);
+    });
+}
+
+QWidget *ShowOrderedItemsWindow(TMainForm &main)
+{
+    return ShowMDIForm<TFEvidPol>(main.MdiArea(), QString(), true, [&main] {
+        return new TFEvidPol(main.session().database(), main.session().UserInfo.RU_ID);
+    });
 }
 
 QWidget *ShowGoodsWindow(TMainForm &main)

@@ -23,6 +23,11 @@ QWidget *ShowObjPrehledWindow(TMainForm &main);
 // The overview's edit command: shows the order editor (the open one, else a
 // new one), makes it the program's editor and opens the order in it.
 void OpenOrderInEditor(TMainForm &main, int orderId);
+// Open (or bring forward) the overviews of the logged-in account: invoices,
+// sales statistics and ordered items.
+QWidget *ShowInvoicesWindow(TMainForm &main);
+QWidget *ShowStatisticsWindow(TMainForm &main);
+QWidget *ShowOrderedItemsWindow(TMainForm &main);
 // The update dates panel for the logged-in account, at (5, 5) of the work
 // area.
 QWidget *CreateInfoPanel(TMainForm &main);

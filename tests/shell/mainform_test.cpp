@@ -8,6 +8,9 @@
 #include "online/f_onlineservices.h"
 #include "orders/f_objprehled.h"
 #include "orders/f_objzbozi.h"
+#include "overviews/f_evidpol.h"
+#include "overviews/f_fakt.h"
+#include "overviews/f_stats.h"
 #include "shell/f_akt.h"
 #include "shelltest.h"
 #include "widgets/mdi.h"
@@ -667,19 +670,31 @@ TEST_P(Queuing, NewOrderAndTheWindowsStillToCome)
     form->ExecuteCommand(QStringLiteral("OpenObjZbo"));
     EXPECT_EQ(boxes.texts(), QStringList{question});
     EXPECT_NE(form->ObjZboziWindow.data(), nullptr) << "No: a new order in the editor";
+}
 
-    const struct {
-        const char *command, *text;
-    } pending[] = {
-        {"OpenStats", "Okno „Statistiky prodejů“ zatím není k dispozici."},
-        {"OpenFaktury", "Okno „Faktury“ zatím není k dispozici."},
-        {"OpenEvidPol", "Okno „Objednané položky“ zatím není k dispozici."},
+TEST_P(Queuing, TheOverviewsOpenOnceEachAndTheInvoicesFilterSaysSoInTheStatusBar)
+{
+    boxes.messages.clear();
+    const auto count = [this](auto *sample) {
+        int n = 0;
+        for (QMdiSubWindow *sub : form->MdiArea()->subWindowList())
+            n += dynamic_cast<decltype(sample)>(sub->widget()) != nullptr;
+        return n;
     };
-    for (const auto &p : pending) {
-        boxes.messages.clear();
-        EXPECT_TRUE(form->ExecuteCommand(QString::fromLatin1(p.command))) << p.command;
-        EXPECT_EQ(boxes.texts(), QStringList{QString::fromUtf8(p.text)}) << p.command;
+    for (int round = 0; round < 2; ++round) {
+        for (const char *command : {"OpenFaktury", "OpenStats", "OpenEvidPol"})
+            EXPECT_TRUE(form->ExecuteCommand(QString::fromLatin1(command))) << command;
+        EXPECT_EQ(count(static_cast<TFFakt *>(nullptr)), 1);
+        EXPECT_EQ(count(static_cast<TFStats *>(nullptr)), 1);
+        EXPECT_EQ(count(static_cast<TFEvidPol *>(nullptr)), 1);
     }
+    EXPECT_TRUE(boxes.messages.isEmpty()) << qPrintable(boxes.texts().join(QLatin1Char('\n')));
+    auto *invoices = FindMDIForm<TFFakt>(form->MdiArea());
+    ASSERT_NE(invoices, nullptr);
+    invoices->Filtr->trigger();
+    EXPECT_EQ(form->StatusPanelText(1), QStringLiteral("Filtr aktivní"));
+    invoices->Filtr->trigger();
+    EXPECT_EQ(form->StatusPanelText(1), QString());
 }
 
 SHELL_BOTH_MODES(Queuing);
