@@ -15,10 +15,10 @@
 #include "orders/f_objprehled.h"
 #include "orders/f_objzbozi.h"
 #include "overviews/d_datumy.h"
-#include "preview/f_preview.h"
 #include "overviews/f_evidpol.h"
 #include "overviews/f_fakt.h"
 #include "overviews/f_stats.h"
+#include "preview/f_preview.h"
 #include "store/transaction.h"
 
 QWidget *ShowUsersWindow(TMainForm &main)
