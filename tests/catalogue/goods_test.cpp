@@ -43,7 +43,13 @@ protected:
         EngineTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        queue({akSortiment, akCenik});
+        // The session connects with the program's credentials (the environment).
+        savedUser = qgetenv("ISC_USER");
+        savedPassword = qgetenv("ISC_PASSWORD");
+        const auto c = testsupport::Credentials(GetParam());
+        qputenv("ISC_USER", c.user.toUtf8());
+        qputenv("ISC_PASSWORD", c.password.toUtf8());
+        queue({akSortiment, akCenik, akNoveRabaty});
         const SyncRunResult result = run();
         ASSERT_TRUE(result.ok()) << qPrintable(result.error);
 
@@ -60,9 +66,6 @@ protected:
                       .arg(SqlQuote(QString::fromUtf8(names[i])))
                       .arg(listedCodes.at(int(i)))});
 
-        const auto c = testsupport::Credentials(GetParam());
-        qputenv("ISC_USER", c.user.toUtf8());
-        qputenv("ISC_PASSWORD", c.password.toUtf8());
         session.attach(name);
         session.UserInfo.Logged = true;
         session.UserInfo.RU_ID = 1;
@@ -78,8 +81,8 @@ protected:
         window.reset();
         if (session.isConnected())
             session.detach();
-        qunsetenv("ISC_USER");
-        qunsetenv("ISC_PASSWORD");
+        restoreEnv("ISC_USER", savedUser);
+        restoreEnv("ISC_PASSWORD", savedPassword);
         EngineTest::TearDown();
     }
 
@@ -189,6 +192,15 @@ protected:
         return out;
     }
 
+    static void restoreEnv(const char *name, const QByteArray &value)
+    {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+
+    QByteArray savedUser, savedPassword;
     Session session;
     guitest::RecordingMessages boxes;
     std::unique_ptr<TFZbozi> window;
@@ -584,15 +596,16 @@ TEST_P(GoodsList, HostileTextNeverChangesAStatementsMeaning)
 
 TEST_P(GoodsList, DetailShowsOwnVatAtOnceAndDropsItOnCloseWithoutSaving)
 {
-    // A goods item with a picture and one without.
+    // A goods item without a picture and one with.
+    const int kod = listedCodes.at(2);
+    exec({QStringLiteral("update zbozi set foto=null, kod_dph_actual=21, cena_dph_own=null where kod_zbo=%1")
+              .arg(kod)});
     const int withPhoto =
         codesOf(QStringLiteral("select first 1 z.kod_zbo from zbozi z join cis_druh cd on "
                                "z.druh_id=cd.id and z.aktiva=1 and z.volne>=1 where z.foto is not "
                                "null order by z.kod_zbo"))
             .value(0);
-    const int kod = listedCodes.at(2);
-    exec({QStringLiteral("update zbozi set foto=null, kod_dph_actual=21, cena_dph_own=null where kod_zbo=%1")
-              .arg(kod)});
+    ASSERT_GT(withPhoto, 0);
     window->CloseOpen();
     ASSERT_TRUE(window->IBQ_zbozi->locate(QStringLiteral("KOD_ZBO"), kod));
 
@@ -631,11 +644,48 @@ TEST_P(GoodsList, DetailShowsOwnVatAtOnceAndDropsItOnCloseWithoutSaving)
     d->Prepare(kod, TFZboziDetail::PageFoto);
     EXPECT_EQ(d->PageControl->currentIndex(), 1);
     EXPECT_EQ(d->LabelFoto->text(), QStringLiteral("Obrázek není k dispozici"));
-    if (withPhoto > 0) {
-        d->Load(withPhoto);
-        EXPECT_TRUE(d->LabelFoto->text().isEmpty());
-        EXPECT_FALSE(d->LabelFoto->pixmap().isNull());
+    d->Load(withPhoto);
+    EXPECT_TRUE(d->LabelFoto->text().isEmpty());
+    EXPECT_FALSE(d->LabelFoto->pixmap().isNull());
+
+    // Without a purchase price the card still shows, with the purchase prices empty.
+    exec({QStringLiteral("delete from cenik where kod_zbo=%1").arg(kod)});
+    d->Load(kod);
+    EXPECT_EQ(d->IBQ_zboziD->rowCount(), 1);
+    EXPECT_TRUE(d->LabelCenaNakup->text().isEmpty());
+    EXPECT_TRUE(d->LabelCenaNakupDph->text().isEmpty());
+    EXPECT_FALSE(d->LabelCenaProdej->text().isEmpty());
+
+    // Substitutes, and a discount action ending today counts as current.
+    const int substituted =
+        codesOf(QStringLiteral("select first 1 kod_zbo from zbozi_nahr order by kod_zbo")).value(0);
+    if (substituted > 0) {
+        d->Load(substituted);
+        d->IBQ_zbozi_nahr->fetchAll();
+        EXPECT_EQ(d->IBQ_zbozi_nahr->rowCount(),
+                  value(QStringLiteral(
+                            "select count(*) from zbozi_nahr zn join zbozi z on z.kod_zbo=zn.kod_zbo_nahr "
+                            "where zn.kod_zbo=%1")
+                            .arg(substituted))
+                      .toInt());
     }
+    const QList<int> action =
+        codesOf(QStringLiteral("select first 1 rz.kod_zbo, rz.id_rabat from r_za rz order by rz.id_rabat"));
+    ASSERT_FALSE(action.isEmpty()) << "the simulator delivers discount actions";
+    const int actionGoods = action.first();
+    const int actionId =
+        value(QStringLiteral("select first 1 id_rabat from r_za where kod_zbo=%1 order by id_rabat")
+                  .arg(actionGoods))
+            .toInt();
+    exec({QStringLiteral(
+              "update r_rabat set datum_od=cast('today' as date) - 10, datum_do=cast('today' as date) "
+              "where id=%1")
+              .arg(actionId)});
+    d->Prepare(actionGoods, TFZboziDetail::PageRabaty);
+    EXPECT_EQ(d->PageControl->currentIndex(), 2);
+    ASSERT_TRUE(d->IBQRabats->locate(QStringLiteral("ID"), actionId));
+    EXPECT_EQ(d->IBQRabats->currentValue(QStringLiteral("AKTUAL")).toInt(), 1);
+    EXPECT_GT(d->IBQRZ->rowCount(), 0) << "the goods that count for it";
 
     // Stepping moves the list with the detail.
     d->Load(kod);
