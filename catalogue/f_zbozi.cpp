@@ -1,5 +1,6 @@
 #include "catalogue/f_zbozi.h"
 
+#include "catalogue/f_filtrdlg.h"
 #include "catalogue/f_zbozidetail.h"
 #include "core/settings.h"
 #include "core/sqltext.h"
@@ -41,6 +42,8 @@ const QString kKod = QStringLiteral("KOD_ZBO");
 const QString kInfoPrompt = QStringLiteral(
     "Zadejte hledaný řetězec (i kontextově):\n\r [+]-a zároveň [ ]-nebo\n\r /např.:calibra purina+15kg 3kg/");
 const QString kFilterActive = QStringLiteral("Filtr aktivní");
+// The goods list's filter fields (F_SET_SADA.SADA).
+constexpr int kFilterSet = 1;
 
 // "### ### ### ##0.00": two decimals, thousands parted by blanks.
 QString GroupedPrice(const QVariant &value)
@@ -93,12 +96,6 @@ QVariant NullOr(const QVariant &v, double result)
     return v.isNull() ? QVariant() : QVariant(result);
 }
 
-QString RefusedText(const QString &text)
-{
-    return QStringLiteral("Text „%1“ nelze použít: obsahuje znaky vyhrazené pro dotaz seznamu "
-                          "(„/*“, „from_start“, „from_end“).")
-        .arg(text.left(80));
-}
 } // namespace
 
 TFZbozi::TFZbozi(Session &session, QWidget *parent) : TFZbozi(session, QStringLiteral("TFZbozi"), parent)
@@ -572,12 +569,7 @@ bool TFZbozi::ReplaceSection(const QString &section, const QString &text)
 
 bool TFZbozi::ApplyQuickSearch(const QString &text)
 {
-    const QString section = store::goodsQuickSearchSection(text);
-    if (!store::sectionValueAllowed(section)) {
-        ShowError(this, RefusedText(text));
-        return false;
-    }
-    return ReplaceSection(QStringLiteral("qsearch"), section);
+    return ReplaceSection(QStringLiteral("qsearch"), store::goodsQuickSearchSection(text));
 }
 
 void TFZbozi::QSearchExecute()
@@ -645,11 +637,6 @@ bool TFZbozi::ApplyFastFilter(bool on)
         condition = FastFilterCondition();
         if (condition.isEmpty())
             return false;
-        if (!store::sectionValueAllowed(condition)) {
-            ShowError(this, RefusedText(IBQ_zbozi->displayText(IBQ_zbozi->currentRow(),
-                                                               IBQ_zbozi->fieldIndex(CurrentField()))));
-            return false;
-        }
     }
     return ReplaceSection(QStringLiteral("fast_filtr"), condition);
 }
@@ -721,9 +708,21 @@ void TFZbozi::ActionDelFavorExecute()
 
 bool TFZbozi::ApplyDefinedFilter(bool on)
 {
-    // The filter dialog's SQL lines come with the filter dialog; until then
-    // the defined filter narrows nothing.
-    const bool ok = ReplaceSection(QStringLiteral("filtr"), QString());
+    QStringList lines;
+    if (on) {
+        try {
+            lines = DefaultFilterLines(m_session.database(), m_session.UserInfo.LU_ID, kFilterSet);
+        } catch (const std::exception &e) {
+            ShowException(this, e);
+            return false;
+        }
+    }
+    return ApplyFilterLines(on, lines);
+}
+
+bool TFZbozi::ApplyFilterLines(bool on, const QStringList &lines)
+{
+    const bool ok = ReplaceSection(QStringLiteral("filtr"), on ? lines.join(QLatin1Char('\n')) : QString());
     emit StatusText(on && ok ? kFilterActive : QString());
     return ok;
 }
@@ -731,14 +730,24 @@ bool TFZbozi::ApplyDefinedFilter(bool on)
 void TFZbozi::FiltrExecute()
 {
     const bool on = Filtr->isChecked();
-    if (!ApplyDefinedFilter(on) && on)
+    if (!ApplyDefinedFilter(on) && on) {
         Filtr->setChecked(false);
+        emit StatusText(QString());
+    }
 }
 
 void TFZbozi::DefiniceFiltruExecute()
 {
-    if (Filtr->isChecked())
-        ApplyDefinedFilter(true);
+    QStringList lines;
+    bool ok = false;
+    try {
+        ok = EditDefaultFilter(this, m_session.database(), m_session.UserInfo.LU_ID, kFilterSet, lines);
+    } catch (const std::exception &e) {
+        ShowException(this, e);
+        return;
+    }
+    if (ok && Filtr->isChecked() && !ApplyFilterLines(true, lines))
+        Filtr->setChecked(false);
 }
 
 // --- the other commands -------------------------------------------------------------

@@ -3,12 +3,15 @@
 // few goods renamed for the quick-search examples: quick search, fast filter,
 // tree, favourites and their combination with the own-price update, sorting,
 // the detail's own values, hostile input through every narrowing.
+#include "catalogue/f_filtrdlg.h"
 #include "catalogue/f_zbozi.h"
 #include "catalogue/f_zbozidetail.h"
 #include "catalogue/favourites.h"
 #include "core/sqltext.h"
 #include "models/querymodel.h"
 #include "store/catalogue.h"
+#include "store/conditions.h"
+#include "store/transaction.h"
 #include "sync/session.h"
 #include "tests/sync/enginetest.h"
 #include "tests/widgets/guitest.h"
@@ -27,6 +30,7 @@
 #include <QSet>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
 
@@ -506,9 +510,10 @@ TEST_P(GoodsList, FastFilterComparesPricesAsNumbersUnderCzechSettings)
     EXPECT_TRUE(boxes.textsOf(MessageKind::Error).isEmpty()) << boxes.texts().join(u'|').toStdString();
 }
 
-// Hostile text through the quick search and the fast filter: each either lists
-// what it says (names holding it) or is refused in the window's words; no
-// statement changes meaning, the list's sections stay whole, nothing else changes.
+// Hostile text through the quick search and the fast filter: each lists what it
+// says (names holding it, the goods item with exactly that name or code); no
+// statement changes meaning, the list's sections stay whole, nothing else
+// changes, no error.
 TEST_P(GoodsList, HostileTextNeverChangesAStatementsMeaning)
 {
     const QString sectionsBefore = window->IBQ_zbozi->sqlLines().filter(QStringLiteral("/*")).join(u'\n');
@@ -517,6 +522,7 @@ TEST_P(GoodsList, HostileTextNeverChangesAStatementsMeaning)
     const QStringList table = {
         QStringLiteral("'"),
         QStringLiteral("''"),
+        QStringLiteral("O'Brien"),
         QStringLiteral("x' or '1'='1"),
         QStringLiteral("\""),
         QStringLiteral("\" or \"\"=\""),
@@ -526,6 +532,8 @@ TEST_P(GoodsList, HostileTextNeverChangesAStatementsMeaning)
         QStringLiteral("*/ or 1=1 /*"),
         QStringLiteral("/*qsearch_end*/"),
         QStringLiteral("/*tree_start*/ x"),
+        QStringLiteral("x /*from_end*/ y"),
+        QStringLiteral("/*fast_filtr_end*/"),
         QStringLiteral("from_end"),
         QStringLiteral("FROM_START"),
         QStringLiteral(";"),
@@ -533,26 +541,18 @@ TEST_P(GoodsList, HostileTextNeverChangesAStatementsMeaning)
         QStringLiteral("\\"),
         longText,
     };
-    const QString refusedStart = QStringLiteral("Text „");
     for (const QString &text : table) {
         SCOPED_TRACE(text.left(40).toStdString());
         boxes.messages.clear();
-        const bool ok = window->ApplyQuickSearch(text);
-        if (ok) {
-            EXPECT_TRUE(boxes.messages.isEmpty()) << boxes.texts().join(u'|').toStdString();
-            // Every name listed holds each blank-separated word (no "%"/"_" in the table).
-            for (const QString &nazev : listedNames())
-                for (const QString &group : text.split(u'+', Qt::SkipEmptyParts)) {
-                    bool any = group.split(u' ', Qt::SkipEmptyParts).isEmpty();
-                    for (const QString &w : group.split(u' ', Qt::SkipEmptyParts))
-                        any = any || nazev.contains(w, Qt::CaseInsensitive);
-                    EXPECT_TRUE(any) << nazev.toStdString();
-                }
-        } else {
-            ASSERT_EQ(boxes.messages.size(), 1);
-            EXPECT_TRUE(boxes.messages.first().text.startsWith(refusedStart))
-                << boxes.messages.first().text.toStdString();
-            EXPECT_EQ(listed().size(), listedCodes.size()) << "the list as before";
+        EXPECT_TRUE(window->ApplyQuickSearch(text));
+        EXPECT_TRUE(boxes.messages.isEmpty()) << boxes.texts().join(u'|').toStdString();
+        // Every name listed holds one of the blank-separated words (no "%"/"_" in the table).
+        const QStringList words = text.split(u' ', Qt::SkipEmptyParts);
+        for (const QString &nazev : listedNames()) {
+            bool any = false;
+            for (const QString &w : words)
+                any = any || nazev.contains(w, Qt::CaseInsensitive);
+            EXPECT_TRUE(any) << nazev.toStdString();
         }
         EXPECT_TRUE(window->IBQ_zbozi->isOpen());
         EXPECT_EQ(window->IBQ_zbozi->sqlLines().filter(QStringLiteral("/*")).join(u'\n'), sectionsBefore);
@@ -560,7 +560,7 @@ TEST_P(GoodsList, HostileTextNeverChangesAStatementsMeaning)
     }
 
     // The same texts as goods names and codes under the fast filter: exactly that
-    // goods item is listed, or the text is refused.
+    // goods item is listed.
     const int target = listedCodes.at(15);
     for (const QString &text : table) {
         SCOPED_TRACE(text.left(40).toStdString());
@@ -572,21 +572,12 @@ TEST_P(GoodsList, HostileTextNeverChangesAStatementsMeaning)
         for (const QString &field : {QStringLiteral("NAZEV"), QStringLiteral("KOD_PRI")}) {
             boxes.messages.clear();
             selectCell(target, field);
-            const bool ok = window->ApplyFastFilter(true);
-            if (ok) {
-                EXPECT_TRUE(boxes.messages.isEmpty()) << boxes.texts().join(u'|').toStdString();
-                EXPECT_TRUE(listed().contains(target));
-                for (const int kod : listed())
-                    EXPECT_EQ(
-                        value(QStringLiteral("select %1 from zbozi where kod_zbo=%2").arg(field).arg(kod))
-                            .toString(),
-                        value(QStringLiteral("select %1 from zbozi where kod_zbo=%2").arg(field).arg(target))
-                            .toString());
-            } else {
-                ASSERT_EQ(boxes.messages.size(), 1);
-                EXPECT_TRUE(boxes.messages.first().text.startsWith(refusedStart))
-                    << boxes.messages.first().text.toStdString();
-            }
+            EXPECT_TRUE(window->ApplyFastFilter(true));
+            EXPECT_TRUE(boxes.messages.isEmpty()) << boxes.texts().join(u'|').toStdString();
+            EXPECT_EQ(listed(), Codes{target})
+                << value(QStringLiteral("select count(*) from zbozi where %1=%2")
+                             .arg(field, SqlQuote(field == QLatin1String("NAZEV") ? nazev : text.left(20))))
+                       .toInt();
             EXPECT_EQ(window->IBQ_zbozi->sqlLines().filter(QStringLiteral("/*")).join(u'\n'), sectionsBefore);
             window->ApplyFastFilter(false);
         }
@@ -698,6 +689,53 @@ TEST_P(GoodsList, DetailShowsOwnVatAtOnceAndDropsItOnCloseWithoutSaving)
     d->Step(-1);
     EXPECT_EQ(d->KodZbo().toInt(), kod);
     d->ButtonClose->click();
+    EXPECT_TRUE(boxes.textsOf(MessageKind::Error).isEmpty()) << boxes.texts().join(u'|').toStdString();
+}
+
+TEST_P(GoodsList, DefinedFilterNarrowsTheListAndSaysSoInTheStatusBar)
+{
+    // The user's set "DEFAULT": goods in stock.
+    {
+        store::Transaction t(session.database());
+        store::TCondSet skladem;
+        for (const store::TCondSet &def : store::LoadFilterFields(t, 1))
+            if (def.name == QLatin1String("Skladem"))
+                skladem = def;
+        ASSERT_EQ(skladem.name, QStringLiteral("Skladem"));
+        store::TCondition c(skladem);
+        c.SetOperator(QStringLiteral("ANO"));
+        ASSERT_GT(store::SaveConditionsAs(t, 1, 1, store::DefaultSetName(), {c}), 0);
+    }
+    QStringList status;
+    QObject::connect(window.get(), &TFZbozi::StatusText, [&status](const QString &t) { status << t; });
+    const Codes inStock =
+        setOf(QStringLiteral("select z.kod_zbo from zbozi z join cis_druh cd on z.druh_id=cd.id "
+                             "and z.aktiva=1 and z.volne>=1 where z.skladem=1"));
+    ASSERT_FALSE(inStock.isEmpty());
+    ASSERT_LT(inStock.size(), listedCodes.size());
+
+    window->Filtr->trigger();
+    EXPECT_TRUE(window->Filtr->isChecked());
+    EXPECT_EQ(listed(), inStock);
+    EXPECT_EQ(status, QStringList{QStringLiteral("Filtr aktivní")});
+
+    // "Definice filtru" closed with OK applies the filter again.
+    bool shown = false;
+    QTimer::singleShot(0, [&shown] {
+        if (auto *dlg = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            shown = true;
+            dlg->accept();
+        }
+    });
+    window->DefiniceFiltru->trigger();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(listed(), inStock);
+    EXPECT_EQ(status.last(), QStringLiteral("Filtr aktivní"));
+
+    window->Filtr->trigger();
+    EXPECT_FALSE(window->Filtr->isChecked());
+    EXPECT_EQ(listed().size(), listedCodes.size());
+    EXPECT_EQ(status.last(), QString());
     EXPECT_TRUE(boxes.textsOf(MessageKind::Error).isEmpty()) << boxes.texts().join(u'|').toStdString();
 }
 
