@@ -22,7 +22,9 @@
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
@@ -267,6 +269,19 @@ TEST_P(GoodsList, QuickSearchGroupsWordsPlusSignsAndApostrophes)
     const Codes expected = {listedCodes.at(0), listedCodes.at(1), listedCodes.at(4)};
     EXPECT_EQ(listed(), expected) << listedNames().join(u'|').toStdString();
     EXPECT_EQ(expectedQuickSearch(example), expected);
+
+    // The listed rows go to the clipboard with the columns' titles.
+    window->ActionClipboard->trigger();
+    EXPECT_EQ(boxes.texts().last(), QStringLiteral("Data byla zkopírována do schránky sytému."));
+    const QStringList copied =
+        QGuiApplication::clipboard()->text().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(copied.size(), 4);
+    EXPECT_TRUE(copied.first().startsWith(QStringLiteral("Položka\tKatalog.cena")))
+        << copied.first().toStdString();
+    EXPECT_TRUE(copied.at(1).startsWith(QStringLiteral("Calibra Dog Adult 15kg\t")) ||
+                copied.at(1).startsWith(QStringLiteral("PURINA")) ||
+                copied.at(1).startsWith(QStringLiteral("Purina")))
+        << copied.at(1).toStdString();
 
     // Two plus signs are one; blanks after the last plus add nothing.
     for (const QString &same :
