@@ -275,9 +275,9 @@ int main(int argc, char **argv)
         try {
             fb::Transaction tr(form.session().database());
             fb::Statement q(
-                tr, QStringLiteral("select first 1 z.kod_zbo from zbozi z where z.foto is not null and "
-                                   "z.aktiva=1 and exists (select 1 from r_za rz where rz.kod_zbo=z.kod_zbo) "
-                                   "order by z.kod_zbo"));
+                tr,
+                QStringLiteral("select first 1 z.kod_zbo from zbozi z where z.foto is not null order by "
+                               "(select count(*) from r_za rz where rz.kod_zbo=z.kod_zbo) desc, z.kod_zbo"));
             q.execute();
             if (q.fetch())
                 kod = q.value(0);
@@ -286,7 +286,8 @@ int main(int argc, char **argv)
         } catch (const std::exception &e) {
             std::fprintf(stderr, "goods with a picture: %s\n", e.what());
         }
-        if (kod.isValid() && goods->IBQ_zbozi->locate(QStringLiteral("KOD_ZBO"), kod)) {
+        if (kod.isValid()) {
+            goods->IBQ_zbozi->locate(QStringLiteral("KOD_ZBO"), kod);
             TFZboziDetail *detail = goods->FZboziDetail;
             const char *const pages[] = {"/goods-detail-info.png", "/goods-detail-photo.png",
                                          "/goods-detail-discounts.png"};

@@ -45,23 +45,6 @@ const QString kFilterActive = QStringLiteral("Filtr aktivní");
 // The goods list's filter fields (F_SET_SADA.SADA).
 constexpr int kFilterSet = 1;
 
-// "### ### ### ##0.00": two decimals, thousands parted by blanks.
-QString GroupedPrice(const QVariant &value)
-{
-    if (value.isNull() || !value.isValid())
-        return QString();
-    QString digits = QString::number(value.toDouble(), 'f', 2);
-    const bool negative = digits.startsWith(QLatin1Char('-'));
-    if (negative)
-        digits.remove(0, 1);
-    const qsizetype point = digits.indexOf(QLatin1Char('.'));
-    QString whole = digits.left(point);
-    for (qsizetype i = whole.size() - 3; i > 0; i -= 3)
-        whole.insert(i, QLatin1Char(' '));
-    return (negative ? QStringLiteral("-") : QString()) + whole + QLocale().decimalPoint() +
-           digits.mid(point + 1);
-}
-
 // The workstation's currency format.
 QString CurrencyText(const QVariant &value)
 {
@@ -97,6 +80,23 @@ QVariant NullOr(const QVariant &v, double result)
 }
 
 } // namespace
+
+// "### ### ### ##0.00": two decimals, thousands parted by blanks.
+QString GoodsPriceText(const QVariant &value)
+{
+    if (value.isNull() || !value.isValid())
+        return QString();
+    QString digits = QString::number(value.toDouble(), 'f', 2);
+    const bool negative = digits.startsWith(QLatin1Char('-'));
+    if (negative)
+        digits.remove(0, 1);
+    const qsizetype point = digits.indexOf(QLatin1Char('.'));
+    QString whole = digits.left(point);
+    for (qsizetype i = whole.size() - 3; i > 0; i -= 3)
+        whole.insert(i, QLatin1Char(' '));
+    return (negative ? QStringLiteral("-") : QString()) + whole + QLocale().decimalPoint() +
+           digits.mid(point + 1);
+}
 
 TFZbozi::TFZbozi(Session &session, QWidget *parent) : TFZbozi(session, QStringLiteral("TFZbozi"), parent)
 {
@@ -199,7 +199,7 @@ void TFZbozi::BuildModel()
     }
     for (const char *f :
          {"CENA", "CENA_DPH", "CENA_NAKUP", "CENA_NAKUP_DPH", "CENA_PRODEJ", "CENA_PRODEJ_DPH"}) {
-        IBQ_zbozi->setFieldFormat(QString::fromLatin1(f), GroupedPrice);
+        IBQ_zbozi->setFieldFormat(QString::fromLatin1(f), GoodsPriceText);
         IBQ_zbozi->setFieldAlignment(QString::fromLatin1(f), Qt::AlignRight | Qt::AlignVCenter);
     }
     for (const char *f : {"CENA_OWN", "CENA_DPH_OWN"}) {
@@ -274,11 +274,12 @@ void TFZbozi::BuildUi()
 
     ToolBar = new QToolBar(QStringLiteral("Zboží"), this);
     ToolBar->setObjectName(QStringLiteral("ToolBarZbozi"));
-    ToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // The row buttons show their icons (their names are the tool tips); the
+    // window's own commands, which have no icons, their captions.
+    ToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     for (QAction *a :
          {Actions->DataSetFirst1, Actions->DataSetPrior1, Actions->DataSetNext2, Actions->DataSetLast1})
         ToolBar->addAction(a);
-    ToolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     ToolBar->addSeparator();
     for (QAction *a : {Detailzbozi, Foto, Rabat})
         ToolBar->addAction(a);

@@ -42,6 +42,10 @@ class QToolBar;
 class QTreeWidget;
 class QVBoxLayout;
 
+// A price as the catalogue windows show it ("### ### ### ##0.00": two
+// decimals, thousands parted by blanks); "" for NULL.
+QString GoodsPriceText(const QVariant &value);
+
 class TFZbozi : public QWidget
 {
     Q_OBJECT

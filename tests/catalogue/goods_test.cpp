@@ -620,7 +620,7 @@ TEST_P(GoodsList, DetailShowsOwnVatAtOnceAndDropsItOnCloseWithoutSaving)
     d->Prepare(kod, TFZboziDetail::PageInfo);
     d->show();
     const double cena = value(QStringLiteral("select cena from zbozi where kod_zbo=%1").arg(kod)).toDouble();
-    auto price = [](double v) { return QLocale().toString(v, 'f', 2); };
+    auto price = [](double v) { return GoodsPriceText(v); };
     EXPECT_EQ(d->LabelCenaProdejDph->text(), price(cena * 1.125 * 1.21));
     EXPECT_EQ(d->LabelKod->text(), QString::number(kod));
     EXPECT_EQ(d->windowTitle(),
