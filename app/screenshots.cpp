@@ -12,7 +12,10 @@
 // printed, not shown, and questions answered with Yes.
 
 #include "accounts/f_users.h"
+#include "catalogue/f_zbozi.h"
+#include "catalogue/f_zbozidetail.h"
 #include "core/identity.h"
+#include "fb/statement.h"
 #include "fb/transaction.h"
 #include "models/querymodel.h"
 #include "shell/application.h"
@@ -34,9 +37,11 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QScreen>
+#include <QTabWidget>
 #include <QTest>
 #include <QTextStream>
 #include <QTimer>
+#include <QTreeWidget>
 #include <cstdio>
 #include <functional>
 
@@ -253,6 +258,48 @@ int main(int argc, char **argv)
         users->showNormal();
     form.ExecuteCommand(QStringLiteral("WindowCascade1"));
     save(&form, out + QStringLiteral("/cascade.png"));
+
+    // "Sortiment": the goods list with its category tree, then the three pages
+    // of the goods detail for goods with a picture and a discount action.
+    form.CloseAllMDIChildren();
+    form.ShowInfoPanel(false);
+    form.ExecuteCommand(QStringLiteral("OpenZbozi"));
+    settle(500);
+    if (auto *goods = qobject_cast<TFZbozi *>(form.ZboziWindow.data())) {
+        if (QMdiSubWindow *sub = MdiSubWindowOf(goods))
+            sub->showMaximized();
+        goods->DBTreeViewKat->expandAll();
+        settle();
+        save(&form, out + QStringLiteral("/goods-list.png"));
+        QVariant kod;
+        try {
+            fb::Transaction tr(form.session().database());
+            fb::Statement q(
+                tr,
+                QStringLiteral("select first 1 z.kod_zbo from zbozi z where z.foto is not null order by "
+                               "(select count(*) from r_za rz where rz.kod_zbo=z.kod_zbo) desc, z.kod_zbo"));
+            q.execute();
+            if (q.fetch())
+                kod = q.value(0);
+            q.close();
+            tr.commit();
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "goods with a picture: %s\n", e.what());
+        }
+        if (kod.isValid()) {
+            goods->IBQ_zbozi->locate(QStringLiteral("KOD_ZBO"), kod);
+            TFZboziDetail *detail = goods->FZboziDetail;
+            const char *const pages[] = {"/goods-detail-info.png", "/goods-detail-photo.png",
+                                         "/goods-detail-discounts.png"};
+            for (int page = 0; page < 3; ++page) {
+                detail->Prepare(kod, page);
+                detail->show();
+                settle();
+                save(detail, out + QLatin1String(pages[page]));
+            }
+            detail->done(0);
+        }
+    }
 
     // Leave without the closing question.
     form.CloseAllMDIChildren();

@@ -1,5 +1,6 @@
 #include "catalogue/f_zbozi.h"
 
+#include "catalogue/f_filtrdlg.h"
 #include "catalogue/f_zbozidetail.h"
 #include "core/settings.h"
 #include "core/sqltext.h"
@@ -41,23 +42,8 @@ const QString kKod = QStringLiteral("KOD_ZBO");
 const QString kInfoPrompt = QStringLiteral(
     "Zadejte hledaný řetězec (i kontextově):\n\r [+]-a zároveň [ ]-nebo\n\r /např.:calibra purina+15kg 3kg/");
 const QString kFilterActive = QStringLiteral("Filtr aktivní");
-
-// "### ### ### ##0.00": two decimals, thousands parted by blanks.
-QString GroupedPrice(const QVariant &value)
-{
-    if (value.isNull() || !value.isValid())
-        return QString();
-    QString digits = QString::number(value.toDouble(), 'f', 2);
-    const bool negative = digits.startsWith(QLatin1Char('-'));
-    if (negative)
-        digits.remove(0, 1);
-    const qsizetype point = digits.indexOf(QLatin1Char('.'));
-    QString whole = digits.left(point);
-    for (qsizetype i = whole.size() - 3; i > 0; i -= 3)
-        whole.insert(i, QLatin1Char(' '));
-    return (negative ? QStringLiteral("-") : QString()) + whole + QLocale().decimalPoint() +
-           digits.mid(point + 1);
-}
+// The goods list's filter fields (F_SET_SADA.SADA).
+constexpr int kFilterSet = 1;
 
 // The workstation's currency format.
 QString CurrencyText(const QVariant &value)
@@ -93,13 +79,24 @@ QVariant NullOr(const QVariant &v, double result)
     return v.isNull() ? QVariant() : QVariant(result);
 }
 
-QString RefusedText(const QString &text)
-{
-    return QStringLiteral("Text „%1“ nelze použít: obsahuje znaky vyhrazené pro dotaz seznamu "
-                          "(„/*“, „from_start“, „from_end“).")
-        .arg(text.left(80));
-}
 } // namespace
+
+// "### ### ### ##0.00": two decimals, thousands parted by blanks.
+QString GoodsPriceText(const QVariant &value)
+{
+    if (value.isNull() || !value.isValid())
+        return QString();
+    QString digits = QString::number(value.toDouble(), 'f', 2);
+    const bool negative = digits.startsWith(QLatin1Char('-'));
+    if (negative)
+        digits.remove(0, 1);
+    const qsizetype point = digits.indexOf(QLatin1Char('.'));
+    QString whole = digits.left(point);
+    for (qsizetype i = whole.size() - 3; i > 0; i -= 3)
+        whole.insert(i, QLatin1Char(' '));
+    return (negative ? QStringLiteral("-") : QString()) + whole + QLocale().decimalPoint() +
+           digits.mid(point + 1);
+}
 
 TFZbozi::TFZbozi(Session &session, QWidget *parent) : TFZbozi(session, QStringLiteral("TFZbozi"), parent)
 {
@@ -202,7 +199,7 @@ void TFZbozi::BuildModel()
     }
     for (const char *f :
          {"CENA", "CENA_DPH", "CENA_NAKUP", "CENA_NAKUP_DPH", "CENA_PRODEJ", "CENA_PRODEJ_DPH"}) {
-        IBQ_zbozi->setFieldFormat(QString::fromLatin1(f), GroupedPrice);
+        IBQ_zbozi->setFieldFormat(QString::fromLatin1(f), GoodsPriceText);
         IBQ_zbozi->setFieldAlignment(QString::fromLatin1(f), Qt::AlignRight | Qt::AlignVCenter);
     }
     for (const char *f : {"CENA_OWN", "CENA_DPH_OWN"}) {
@@ -277,11 +274,12 @@ void TFZbozi::BuildUi()
 
     ToolBar = new QToolBar(QStringLiteral("Zboží"), this);
     ToolBar->setObjectName(QStringLiteral("ToolBarZbozi"));
-    ToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // The row buttons show their icons (their names are the tool tips); the
+    // window's own commands, which have no icons, their captions.
+    ToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     for (QAction *a :
          {Actions->DataSetFirst1, Actions->DataSetPrior1, Actions->DataSetNext2, Actions->DataSetLast1})
         ToolBar->addAction(a);
-    ToolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     ToolBar->addSeparator();
     for (QAction *a : {Detailzbozi, Foto, Rabat})
         ToolBar->addAction(a);
@@ -572,12 +570,7 @@ bool TFZbozi::ReplaceSection(const QString &section, const QString &text)
 
 bool TFZbozi::ApplyQuickSearch(const QString &text)
 {
-    const QString section = store::goodsQuickSearchSection(text);
-    if (!store::sectionValueAllowed(section)) {
-        ShowError(this, RefusedText(text));
-        return false;
-    }
-    return ReplaceSection(QStringLiteral("qsearch"), section);
+    return ReplaceSection(QStringLiteral("qsearch"), store::goodsQuickSearchSection(text));
 }
 
 void TFZbozi::QSearchExecute()
@@ -645,11 +638,6 @@ bool TFZbozi::ApplyFastFilter(bool on)
         condition = FastFilterCondition();
         if (condition.isEmpty())
             return false;
-        if (!store::sectionValueAllowed(condition)) {
-            ShowError(this, RefusedText(IBQ_zbozi->displayText(IBQ_zbozi->currentRow(),
-                                                               IBQ_zbozi->fieldIndex(CurrentField()))));
-            return false;
-        }
     }
     return ReplaceSection(QStringLiteral("fast_filtr"), condition);
 }
@@ -721,9 +709,21 @@ void TFZbozi::ActionDelFavorExecute()
 
 bool TFZbozi::ApplyDefinedFilter(bool on)
 {
-    // The filter dialog's SQL lines come with the filter dialog; until then
-    // the defined filter narrows nothing.
-    const bool ok = ReplaceSection(QStringLiteral("filtr"), QString());
+    QStringList lines;
+    if (on) {
+        try {
+            lines = DefaultFilterLines(m_session.database(), m_session.UserInfo.LU_ID, kFilterSet);
+        } catch (const std::exception &e) {
+            ShowException(this, e);
+            return false;
+        }
+    }
+    return ApplyFilterLines(on, lines);
+}
+
+bool TFZbozi::ApplyFilterLines(bool on, const QStringList &lines)
+{
+    const bool ok = ReplaceSection(QStringLiteral("filtr"), on ? lines.join(QLatin1Char('\n')) : QString());
     emit StatusText(on && ok ? kFilterActive : QString());
     return ok;
 }
@@ -731,14 +731,24 @@ bool TFZbozi::ApplyDefinedFilter(bool on)
 void TFZbozi::FiltrExecute()
 {
     const bool on = Filtr->isChecked();
-    if (!ApplyDefinedFilter(on) && on)
+    if (!ApplyDefinedFilter(on) && on) {
         Filtr->setChecked(false);
+        emit StatusText(QString());
+    }
 }
 
 void TFZbozi::DefiniceFiltruExecute()
 {
-    if (Filtr->isChecked())
-        ApplyDefinedFilter(true);
+    QStringList lines;
+    bool ok = false;
+    try {
+        ok = EditDefaultFilter(this, m_session.database(), m_session.UserInfo.LU_ID, kFilterSet, lines);
+    } catch (const std::exception &e) {
+        ShowException(this, e);
+        return;
+    }
+    if (ok && Filtr->isChecked() && !ApplyFilterLines(true, lines))
+        Filtr->setChecked(false);
 }
 
 // --- the other commands -------------------------------------------------------------

@@ -42,6 +42,10 @@ class QToolBar;
 class QTreeWidget;
 class QVBoxLayout;
 
+// A price as the catalogue windows show it ("### ### ### ##0.00": two
+// decimals, thousands parted by blanks); "" for NULL.
+QString GoodsPriceText(const QVariant &value);
+
 class TFZbozi : public QWidget
 {
     Q_OBJECT
@@ -66,6 +70,9 @@ public:
     bool ApplyFavourites(bool on);
     // The defined filter: the user's saved set "DEFAULT" (on) or none.
     bool ApplyDefinedFilter(bool on);
+    // The filter's SQL lines into section "filtr" (on) or none; the status
+    // text follows.
+    bool ApplyFilterLines(bool on, const QStringList &lines);
     // Own selling prices from selling prices for the goods listed now.
     bool SetOwnPrices();
     // The condition the fast filter would put for the grid's current cell;

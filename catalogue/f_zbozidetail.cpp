@@ -1,5 +1,7 @@
 #include "catalogue/f_zbozidetail.h"
 
+#include "catalogue/f_zbozi.h"
+
 #include "models/querymodel.h"
 #include "store/catalogue.h"
 #include "store/reports.h"
@@ -33,13 +35,6 @@ namespace
 {
 const QString kNoPicture = QStringLiteral("Obrázek není k dispozici");
 const QString kKod = QStringLiteral("KOD_ZBO");
-
-QString PriceText(const QVariant &v)
-{
-    if (v.isNull() || !v.isValid())
-        return QString();
-    return QLocale().toString(v.toDouble(), 'f', 2);
-}
 
 QString PercentText(const QVariant &v)
 {
@@ -135,7 +130,7 @@ void TFZboziDetail::BuildModels()
         });
     for (const char *f :
          {"CENA", "CENA_DPH", "CENA_NAKUP", "CENA_NAKUP_DPH", "CENA_PRODEJ", "CENA_PRODEJ_DPH"})
-        IBQ_zboziD->setFieldFormat(QString::fromLatin1(f), PriceText);
+        IBQ_zboziD->setFieldFormat(QString::fromLatin1(f), GoodsPriceText);
     IBQ_zboziD->setFieldFormat(QStringLiteral("KOD_DPH"), PercentText);
 
     IBQ_zbozi_nahr = make(QStringLiteral("IBQ_zbozi_nahr"));
@@ -280,6 +275,7 @@ void TFZboziDetail::BuildUi()
     DBGridRab->setDataModel(IBQRab);
     DBGridRab->setColumns({{QStringLiteral("POZNAMKA"), 300, true}});
     DBGridRab->horizontalHeader()->setStretchLastSection(true);
+    DBGridRab->horizontalHeader()->hide(); // one column of texts under the group's caption
     DBGridNahr = new DataGrid(QStringLiteral("DBGridNahr"), info);
     DBGridNahr->setDataModel(IBQ_zbozi_nahr);
     DBGridNahr->setColumns({{QStringLiteral("NAZEV"), 260, true}, {QStringLiteral("POZNAMKA"), 150, true}});
@@ -307,8 +303,8 @@ void TFZboziDetail::BuildUi()
     auto *rabaty = new QWidget;
     DBGridRabats = new DataGrid(QStringLiteral("DBGridRabats"), rabaty);
     DBGridRabats->setDataModel(IBQRabats);
-    DBGridRabats->setColumns({{QStringLiteral("DATUM_OD"), 75, true},
-                              {QStringLiteral("DATUM_DO"), 75, true},
+    DBGridRabats->setColumns({{QStringLiteral("DATUM_OD"), 85, true},
+                              {QStringLiteral("DATUM_DO"), 85, true},
                               {QStringLiteral("POPIS"), 300, true},
                               {QStringLiteral("AKTUAL"), 60, true},
                               {QStringLiteral("ZA_POCET"), 90, true}});

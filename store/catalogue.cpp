@@ -114,7 +114,7 @@ QString goodsQuickSearchSection(const QString &text)
     for (const QString &group : text.split(QLatin1Char('+'), Qt::SkipEmptyParts)) {
         QStringList words;
         for (const QString &word : group.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-            words << QStringLiteral("Upper(z.nazev) LIKE Upper('%") + SqlEscape(word) +
+            words << QStringLiteral("Upper(z.nazev) LIKE Upper('%") + SqlEscapeInSection(word) +
                          QStringLiteral("%' collate pxw_csy)");
         if (!words.isEmpty())
             groups << QLatin1Char('(') + words.join(QStringLiteral(" OR ")) + QLatin1Char(')');
@@ -137,7 +137,7 @@ QString goodsFastFilterText(const QString &field, const QString &text)
     if (!isSqlName(field))
         return {};
     // Dialect 1 reads a double-quoted text as a string literal.
-    return QStringLiteral("and %1=%2").arg(field, SqlQuote(text, QLatin1Char('"')));
+    return QStringLiteral("and %1=%2").arg(field, SqlQuoteInSection(text, QLatin1Char('"')));
 }
 
 QString goodsFastFilterFlag(const QString &field, int value)
@@ -172,13 +172,6 @@ QString goodsFastFilterNoOrderType()
 {
     return QStringLiteral(
         "and (select co.na_objednavku from  CIS_OBJTYP CO where z.kod_objtyp=co.KOD_OBJTYP) is null");
-}
-
-bool sectionValueAllowed(const QString &text)
-{
-    return !text.contains(QLatin1String("/*")) &&
-           !text.contains(QLatin1String("from_start"), Qt::CaseInsensitive) &&
-           !text.contains(QLatin1String("from_end"), Qt::CaseInsensitive);
 }
 
 QString goodsFastFilterPurchasePrice(int ruId, const QVariant &value)

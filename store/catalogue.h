@@ -7,7 +7,8 @@
 // qsearch, filtr, tree, fast_filtr, inside from_start/from_end); a window fills
 // a section with SqlSectionClear/SqlSectionInsert (core/sqltext.h) and one of
 // the section texts below. Every value goes into a section as a number or as a
-// literal with its delimiter doubled.
+// literal with its delimiter doubled and any "/*" split (SqlQuoteInSection), so
+// no line can hold a marker and every section is found where it is.
 
 #include "store/datasetsql.h"
 
@@ -35,12 +36,6 @@ QString goodsListSortLine(const QString &column, bool descending);
 QString goodsPurchasePriceSection(int ruId);
 // Section "fav": only the local user's favourites.
 QString goodsFavouritesSection(int luId);
-// Whether a user's text may go into a section: the sections are found by
-// their marker lines and the own-price update takes the lines between
-// "from_start" and "from_end", so a text holding "/*" or those words (in any
-// case) could move a condition out of its section; such a text is refused.
-bool sectionValueAllowed(const QString &text);
-
 // Section "qsearch": the quick search. Groups split at "+", words at blanks;
 // the words of a group are joined by OR, the groups by AND; empty groups and
 // words are dropped. Empty when no word is left.

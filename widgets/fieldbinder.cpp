@@ -59,7 +59,13 @@ void FieldBinder::SetOrReport(QWidget *w, const QString &field, const QVariant &
     } catch (const std::exception &e) {
         m_loading = false;
         ShowException(w, e);
+        return;
     }
+    // The other widgets follow at once: a calculated field bound beside the
+    // edited one (a price with the VAT rate being typed) shows its new value.
+    for (const Binding &b : m_bindings)
+        if (b.widget && b.widget != w)
+            b.load();
     m_loading = false;
 }
 

@@ -3,12 +3,15 @@
 // few goods renamed for the quick-search examples: quick search, fast filter,
 // tree, favourites and their combination with the own-price update, sorting,
 // the detail's own values, hostile input through every narrowing.
+#include "catalogue/f_filtrdlg.h"
 #include "catalogue/f_zbozi.h"
 #include "catalogue/f_zbozidetail.h"
 #include "catalogue/favourites.h"
 #include "core/sqltext.h"
 #include "models/querymodel.h"
 #include "store/catalogue.h"
+#include "store/conditions.h"
+#include "store/transaction.h"
 #include "sync/session.h"
 #include "tests/sync/enginetest.h"
 #include "tests/widgets/guitest.h"
@@ -19,7 +22,9 @@
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
@@ -27,6 +32,7 @@
 #include <QSet>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
 
@@ -43,7 +49,13 @@ protected:
         EngineTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        queue({akSortiment, akCenik});
+        // The session connects with the program's credentials (the environment).
+        savedUser = qgetenv("ISC_USER");
+        savedPassword = qgetenv("ISC_PASSWORD");
+        const auto c = testsupport::Credentials(GetParam());
+        qputenv("ISC_USER", c.user.toUtf8());
+        qputenv("ISC_PASSWORD", c.password.toUtf8());
+        queue({akSortiment, akCenik, akNoveRabaty});
         const SyncRunResult result = run();
         ASSERT_TRUE(result.ok()) << qPrintable(result.error);
 
@@ -60,9 +72,6 @@ protected:
                       .arg(SqlQuote(QString::fromUtf8(names[i])))
                       .arg(listedCodes.at(int(i)))});
 
-        const auto c = testsupport::Credentials(GetParam());
-        qputenv("ISC_USER", c.user.toUtf8());
-        qputenv("ISC_PASSWORD", c.password.toUtf8());
         session.attach(name);
         session.UserInfo.Logged = true;
         session.UserInfo.RU_ID = 1;
@@ -78,8 +87,8 @@ protected:
         window.reset();
         if (session.isConnected())
             session.detach();
-        qunsetenv("ISC_USER");
-        qunsetenv("ISC_PASSWORD");
+        restoreEnv("ISC_USER", savedUser);
+        restoreEnv("ISC_PASSWORD", savedPassword);
         EngineTest::TearDown();
     }
 
@@ -189,6 +198,15 @@ protected:
         return out;
     }
 
+    static void restoreEnv(const char *name, const QByteArray &value)
+    {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+
+    QByteArray savedUser, savedPassword;
     Session session;
     guitest::RecordingMessages boxes;
     std::unique_ptr<TFZbozi> window;
@@ -251,6 +269,19 @@ TEST_P(GoodsList, QuickSearchGroupsWordsPlusSignsAndApostrophes)
     const Codes expected = {listedCodes.at(0), listedCodes.at(1), listedCodes.at(4)};
     EXPECT_EQ(listed(), expected) << listedNames().join(u'|').toStdString();
     EXPECT_EQ(expectedQuickSearch(example), expected);
+
+    // The listed rows go to the clipboard with the columns' titles.
+    window->ActionClipboard->trigger();
+    EXPECT_EQ(boxes.texts().last(), QStringLiteral("Data byla zkopírována do schránky sytému."));
+    const QStringList copied =
+        QGuiApplication::clipboard()->text().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(copied.size(), 4);
+    EXPECT_TRUE(copied.first().startsWith(QStringLiteral("Položka\tKatalog.cena")))
+        << copied.first().toStdString();
+    EXPECT_TRUE(copied.at(1).startsWith(QStringLiteral("Calibra Dog Adult 15kg\t")) ||
+                copied.at(1).startsWith(QStringLiteral("PURINA")) ||
+                copied.at(1).startsWith(QStringLiteral("Purina")))
+        << copied.at(1).toStdString();
 
     // Two plus signs are one; blanks after the last plus add nothing.
     for (const QString &same :
@@ -494,9 +525,10 @@ TEST_P(GoodsList, FastFilterComparesPricesAsNumbersUnderCzechSettings)
     EXPECT_TRUE(boxes.textsOf(MessageKind::Error).isEmpty()) << boxes.texts().join(u'|').toStdString();
 }
 
-// Hostile text through the quick search and the fast filter: each either lists
-// what it says (names holding it) or is refused in the window's words; no
-// statement changes meaning, the list's sections stay whole, nothing else changes.
+// Hostile text through the quick search and the fast filter: each lists what it
+// says (names holding it, the goods item with exactly that name or code); no
+// statement changes meaning, the list's sections stay whole, nothing else
+// changes, no error.
 TEST_P(GoodsList, HostileTextNeverChangesAStatementsMeaning)
 {
     const QString sectionsBefore = window->IBQ_zbozi->sqlLines().filter(QStringLiteral("/*")).join(u'\n');
@@ -505,6 +537,7 @@ TEST_P(GoodsList, HostileTextNeverChangesAStatementsMeaning)
     const QStringList table = {
         QStringLiteral("'"),
         QStringLiteral("''"),
+        QStringLiteral("O'Brien"),
         QStringLiteral("x' or '1'='1"),
         QStringLiteral("\""),
         QStringLiteral("\" or \"\"=\""),
@@ -514,6 +547,8 @@ TEST_P(GoodsList, HostileTextNeverChangesAStatementsMeaning)
         QStringLiteral("*/ or 1=1 /*"),
         QStringLiteral("/*qsearch_end*/"),
         QStringLiteral("/*tree_start*/ x"),
+        QStringLiteral("x /*from_end*/ y"),
+        QStringLiteral("/*fast_filtr_end*/"),
         QStringLiteral("from_end"),
         QStringLiteral("FROM_START"),
         QStringLiteral(";"),
@@ -521,26 +556,18 @@ TEST_P(GoodsList, HostileTextNeverChangesAStatementsMeaning)
         QStringLiteral("\\"),
         longText,
     };
-    const QString refusedStart = QStringLiteral("Text „");
     for (const QString &text : table) {
         SCOPED_TRACE(text.left(40).toStdString());
         boxes.messages.clear();
-        const bool ok = window->ApplyQuickSearch(text);
-        if (ok) {
-            EXPECT_TRUE(boxes.messages.isEmpty()) << boxes.texts().join(u'|').toStdString();
-            // Every name listed holds each blank-separated word (no "%"/"_" in the table).
-            for (const QString &nazev : listedNames())
-                for (const QString &group : text.split(u'+', Qt::SkipEmptyParts)) {
-                    bool any = group.split(u' ', Qt::SkipEmptyParts).isEmpty();
-                    for (const QString &w : group.split(u' ', Qt::SkipEmptyParts))
-                        any = any || nazev.contains(w, Qt::CaseInsensitive);
-                    EXPECT_TRUE(any) << nazev.toStdString();
-                }
-        } else {
-            ASSERT_EQ(boxes.messages.size(), 1);
-            EXPECT_TRUE(boxes.messages.first().text.startsWith(refusedStart))
-                << boxes.messages.first().text.toStdString();
-            EXPECT_EQ(listed().size(), listedCodes.size()) << "the list as before";
+        EXPECT_TRUE(window->ApplyQuickSearch(text));
+        EXPECT_TRUE(boxes.messages.isEmpty()) << boxes.texts().join(u'|').toStdString();
+        // Every name listed holds one of the blank-separated words (no "%"/"_" in the table).
+        const QStringList words = text.split(u' ', Qt::SkipEmptyParts);
+        for (const QString &nazev : listedNames()) {
+            bool any = false;
+            for (const QString &w : words)
+                any = any || nazev.contains(w, Qt::CaseInsensitive);
+            EXPECT_TRUE(any) << nazev.toStdString();
         }
         EXPECT_TRUE(window->IBQ_zbozi->isOpen());
         EXPECT_EQ(window->IBQ_zbozi->sqlLines().filter(QStringLiteral("/*")).join(u'\n'), sectionsBefore);
@@ -548,7 +575,7 @@ TEST_P(GoodsList, HostileTextNeverChangesAStatementsMeaning)
     }
 
     // The same texts as goods names and codes under the fast filter: exactly that
-    // goods item is listed, or the text is refused.
+    // goods item is listed.
     const int target = listedCodes.at(15);
     for (const QString &text : table) {
         SCOPED_TRACE(text.left(40).toStdString());
@@ -560,21 +587,12 @@ TEST_P(GoodsList, HostileTextNeverChangesAStatementsMeaning)
         for (const QString &field : {QStringLiteral("NAZEV"), QStringLiteral("KOD_PRI")}) {
             boxes.messages.clear();
             selectCell(target, field);
-            const bool ok = window->ApplyFastFilter(true);
-            if (ok) {
-                EXPECT_TRUE(boxes.messages.isEmpty()) << boxes.texts().join(u'|').toStdString();
-                EXPECT_TRUE(listed().contains(target));
-                for (const int kod : listed())
-                    EXPECT_EQ(
-                        value(QStringLiteral("select %1 from zbozi where kod_zbo=%2").arg(field).arg(kod))
-                            .toString(),
-                        value(QStringLiteral("select %1 from zbozi where kod_zbo=%2").arg(field).arg(target))
-                            .toString());
-            } else {
-                ASSERT_EQ(boxes.messages.size(), 1);
-                EXPECT_TRUE(boxes.messages.first().text.startsWith(refusedStart))
-                    << boxes.messages.first().text.toStdString();
-            }
+            EXPECT_TRUE(window->ApplyFastFilter(true));
+            EXPECT_TRUE(boxes.messages.isEmpty()) << boxes.texts().join(u'|').toStdString();
+            EXPECT_EQ(listed(), Codes{target})
+                << value(QStringLiteral("select count(*) from zbozi where %1=%2")
+                             .arg(field, SqlQuote(field == QLatin1String("NAZEV") ? nazev : text.left(20))))
+                       .toInt();
             EXPECT_EQ(window->IBQ_zbozi->sqlLines().filter(QStringLiteral("/*")).join(u'\n'), sectionsBefore);
             window->ApplyFastFilter(false);
         }
@@ -584,15 +602,16 @@ TEST_P(GoodsList, HostileTextNeverChangesAStatementsMeaning)
 
 TEST_P(GoodsList, DetailShowsOwnVatAtOnceAndDropsItOnCloseWithoutSaving)
 {
-    // A goods item with a picture and one without.
+    // A goods item without a picture and one with.
+    const int kod = listedCodes.at(2);
+    exec({QStringLiteral("update zbozi set foto=null, kod_dph_actual=21, cena_dph_own=null where kod_zbo=%1")
+              .arg(kod)});
     const int withPhoto =
         codesOf(QStringLiteral("select first 1 z.kod_zbo from zbozi z join cis_druh cd on "
                                "z.druh_id=cd.id and z.aktiva=1 and z.volne>=1 where z.foto is not "
                                "null order by z.kod_zbo"))
             .value(0);
-    const int kod = listedCodes.at(2);
-    exec({QStringLiteral("update zbozi set foto=null, kod_dph_actual=21, cena_dph_own=null where kod_zbo=%1")
-              .arg(kod)});
+    ASSERT_GT(withPhoto, 0);
     window->CloseOpen();
     ASSERT_TRUE(window->IBQ_zbozi->locate(QStringLiteral("KOD_ZBO"), kod));
 
@@ -601,7 +620,7 @@ TEST_P(GoodsList, DetailShowsOwnVatAtOnceAndDropsItOnCloseWithoutSaving)
     d->Prepare(kod, TFZboziDetail::PageInfo);
     d->show();
     const double cena = value(QStringLiteral("select cena from zbozi where kod_zbo=%1").arg(kod)).toDouble();
-    auto price = [](double v) { return QLocale().toString(v, 'f', 2); };
+    auto price = [](double v) { return GoodsPriceText(v); };
     EXPECT_EQ(d->LabelCenaProdejDph->text(), price(cena * 1.125 * 1.21));
     EXPECT_EQ(d->LabelKod->text(), QString::number(kod));
     EXPECT_EQ(d->windowTitle(),
@@ -631,11 +650,48 @@ TEST_P(GoodsList, DetailShowsOwnVatAtOnceAndDropsItOnCloseWithoutSaving)
     d->Prepare(kod, TFZboziDetail::PageFoto);
     EXPECT_EQ(d->PageControl->currentIndex(), 1);
     EXPECT_EQ(d->LabelFoto->text(), QStringLiteral("Obrázek není k dispozici"));
-    if (withPhoto > 0) {
-        d->Load(withPhoto);
-        EXPECT_TRUE(d->LabelFoto->text().isEmpty());
-        EXPECT_FALSE(d->LabelFoto->pixmap().isNull());
+    d->Load(withPhoto);
+    EXPECT_TRUE(d->LabelFoto->text().isEmpty());
+    EXPECT_FALSE(d->LabelFoto->pixmap().isNull());
+
+    // Without a purchase price the card still shows, with the purchase prices empty.
+    exec({QStringLiteral("delete from cenik where kod_zbo=%1").arg(kod)});
+    d->Load(kod);
+    EXPECT_EQ(d->IBQ_zboziD->rowCount(), 1);
+    EXPECT_TRUE(d->LabelCenaNakup->text().isEmpty());
+    EXPECT_TRUE(d->LabelCenaNakupDph->text().isEmpty());
+    EXPECT_FALSE(d->LabelCenaProdej->text().isEmpty());
+
+    // Substitutes, and a discount action ending today counts as current.
+    const int substituted =
+        codesOf(QStringLiteral("select first 1 kod_zbo from zbozi_nahr order by kod_zbo")).value(0);
+    if (substituted > 0) {
+        d->Load(substituted);
+        d->IBQ_zbozi_nahr->fetchAll();
+        EXPECT_EQ(d->IBQ_zbozi_nahr->rowCount(),
+                  value(QStringLiteral(
+                            "select count(*) from zbozi_nahr zn join zbozi z on z.kod_zbo=zn.kod_zbo_nahr "
+                            "where zn.kod_zbo=%1")
+                            .arg(substituted))
+                      .toInt());
     }
+    const QList<int> action =
+        codesOf(QStringLiteral("select first 1 rz.kod_zbo, rz.id_rabat from r_za rz order by rz.id_rabat"));
+    ASSERT_FALSE(action.isEmpty()) << "the simulator delivers discount actions";
+    const int actionGoods = action.first();
+    const int actionId =
+        value(QStringLiteral("select first 1 id_rabat from r_za where kod_zbo=%1 order by id_rabat")
+                  .arg(actionGoods))
+            .toInt();
+    exec({QStringLiteral(
+              "update r_rabat set datum_od=cast('today' as date) - 10, datum_do=cast('today' as date) "
+              "where id=%1")
+              .arg(actionId)});
+    d->Prepare(actionGoods, TFZboziDetail::PageRabaty);
+    EXPECT_EQ(d->PageControl->currentIndex(), 2);
+    ASSERT_TRUE(d->IBQRabats->locate(QStringLiteral("ID"), actionId));
+    EXPECT_EQ(d->IBQRabats->currentValue(QStringLiteral("AKTUAL")).toInt(), 1);
+    EXPECT_GT(d->IBQRZ->rowCount(), 0) << "the goods that count for it";
 
     // Stepping moves the list with the detail.
     d->Load(kod);
@@ -648,6 +704,53 @@ TEST_P(GoodsList, DetailShowsOwnVatAtOnceAndDropsItOnCloseWithoutSaving)
     d->Step(-1);
     EXPECT_EQ(d->KodZbo().toInt(), kod);
     d->ButtonClose->click();
+    EXPECT_TRUE(boxes.textsOf(MessageKind::Error).isEmpty()) << boxes.texts().join(u'|').toStdString();
+}
+
+TEST_P(GoodsList, DefinedFilterNarrowsTheListAndSaysSoInTheStatusBar)
+{
+    // The user's set "DEFAULT": goods in stock.
+    {
+        store::Transaction t(session.database());
+        store::TCondSet skladem;
+        for (const store::TCondSet &def : store::LoadFilterFields(t, 1))
+            if (def.name == QLatin1String("Skladem"))
+                skladem = def;
+        ASSERT_EQ(skladem.name, QStringLiteral("Skladem"));
+        store::TCondition c(skladem);
+        c.SetOperator(QStringLiteral("ANO"));
+        ASSERT_GT(store::SaveConditionsAs(t, 1, 1, store::DefaultSetName(), {c}), 0);
+    }
+    QStringList status;
+    QObject::connect(window.get(), &TFZbozi::StatusText, [&status](const QString &t) { status << t; });
+    const Codes inStock =
+        setOf(QStringLiteral("select z.kod_zbo from zbozi z join cis_druh cd on z.druh_id=cd.id "
+                             "and z.aktiva=1 and z.volne>=1 where z.skladem=1"));
+    ASSERT_FALSE(inStock.isEmpty());
+    ASSERT_LT(inStock.size(), listedCodes.size());
+
+    window->Filtr->trigger();
+    EXPECT_TRUE(window->Filtr->isChecked());
+    EXPECT_EQ(listed(), inStock);
+    EXPECT_EQ(status, QStringList{QStringLiteral("Filtr aktivní")});
+
+    // "Definice filtru" closed with OK applies the filter again.
+    bool shown = false;
+    QTimer::singleShot(0, [&shown] {
+        if (auto *dlg = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            shown = true;
+            dlg->accept();
+        }
+    });
+    window->DefiniceFiltru->trigger();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(listed(), inStock);
+    EXPECT_EQ(status.last(), QStringLiteral("Filtr aktivní"));
+
+    window->Filtr->trigger();
+    EXPECT_FALSE(window->Filtr->isChecked());
+    EXPECT_EQ(listed().size(), listedCodes.size());
+    EXPECT_EQ(status.last(), QString());
     EXPECT_TRUE(boxes.textsOf(MessageKind::Error).isEmpty()) << boxes.texts().join(u'|').toStdString();
 }
 

@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -356,3 +357,31 @@ TEST(EvaluateExpression, ArithmeticWithEitherDecimalPoint)
 }
 
 } // namespace
+
+TEST_F(GridTest, BoundWidgetsBesideTheEditedOneFollowAtOnce)
+{
+    model->close();
+    model->addCalculatedField(QStringLiteral("DVAKRAT"), QString(), [](const QueryModel &m, int row) {
+        return m.value(row, QStringLiteral("CENA")).toDouble() * 2;
+    });
+    model->setEditStatements({QString(), QStringLiteral("update ZB set CENA = :CENA where KOD = :OLD_KOD"),
+                              QString(), QString()});
+    model->open();
+    QWidget window;
+    auto *edit = new QLineEdit(&window);
+    auto *twice = new QLabel(&window);
+    FieldBinder binder(model.get());
+    binder.bind(edit, QStringLiteral("CENA"));
+    binder.bind(twice, QStringLiteral("DVAKRAT"));
+    window.show();
+    ASSERT_TRUE(model->locate(QStringLiteral("KOD"), 3));
+    EXPECT_EQ(twice->text(), QStringLiteral("20"));
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("15"));
+    EXPECT_EQ(model->state(), QueryModel::State::Edit);
+    EXPECT_EQ(twice->text(), QStringLiteral("30")) << "the calculated field follows before the post";
+    EXPECT_EQ(edit->text(), QStringLiteral("15")) << "the edited widget keeps what was typed";
+    model->cancel();
+    EXPECT_EQ(twice->text(), QStringLiteral("20"));
+}
