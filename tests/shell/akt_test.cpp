@@ -291,9 +291,13 @@ protected:
     bool runAndWait(TFAkt *akt)
     {
         bool ended = false;
-        QObject::connect(akt, &TFAkt::RunFinished, akt, [&ended] { ended = true; });
+        // Disconnected again: a later run must not write to this frame.
+        const QMetaObject::Connection c =
+            QObject::connect(akt, &TFAkt::RunFinished, akt, [&ended] { ended = true; });
         akt->ToolButtonRunClick();
-        return waitFor([&] { return ended; });
+        const bool ok = waitFor([&] { return ended; });
+        QObject::disconnect(c);
+        return ok;
     }
     QStringList panelDates() const
     {
