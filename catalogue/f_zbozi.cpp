@@ -57,23 +57,6 @@ QString CurrencyText(const QVariant &value)
     return locale.toCurrencyString(value.toDouble(), symbol, 2);
 }
 
-bool IsNumber(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-
 QVariant NullOr(const QVariant &v, double result)
 {
     return v.isNull() ? QVariant() : QVariant(result);
@@ -624,7 +607,7 @@ QString TFZbozi::FastFilterCondition() const
         const QString column = QStringLiteral("z.") + field;
         if (value.isNull())
             return store::goodsFastFilterNull(column);
-        if (IsNumber(value))
+        if (models::IsNumberValue(value))
             return store::goodsFastFilterNumber(column, value.toDouble());
         return store::goodsFastFilterText(column, value.toString());
     }

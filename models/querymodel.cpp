@@ -46,30 +46,13 @@ int MetaTypeOf(fb::FieldType t)
     }
 }
 
-bool IsNumber(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // Equality as a person means it: numbers by value whatever their type, other
 // values by their text.
 bool SameValue(const QVariant &a, const QVariant &b)
 {
     if (a.isNull() || b.isNull())
         return a.isNull() && b.isNull();
-    if (IsNumber(a) || IsNumber(b)) {
+    if (models::IsNumberValue(a) || models::IsNumberValue(b)) {
         bool okA = false, okB = false;
         const double x = a.toDouble(&okA), y = b.toDouble(&okB);
         if (okA && okB)
@@ -860,7 +843,7 @@ QString QueryModel::filterForEquality(int col, const QVariant &v, QVariant &boun
         bool ok = false;
         const double y = v.toDouble(&ok);
         if (!ok)
-            return IsNumber(v) ? QString() : NoRow; // a text that is no number equals no number
+            return models::IsNumberValue(v) ? QString() : NoRow; // a text that is no number equals no number
         if (!std::isfinite(y))
             return QString();
         if (f.type != QMetaType::Double && !f.scaled) {
@@ -875,7 +858,7 @@ QString QueryModel::filterForEquality(int col, const QVariant &v, QVariant &boun
         return c + param;
     }
     if (f.text) {
-        if (IsNumber(v))
+        if (models::IsNumberValue(v))
             return QString(); // a number against texts compares as numbers
         const QString text = v.toString();
         if (f.size > 0 && text.size() > f.size)
@@ -1224,4 +1207,21 @@ QVariant QueryModel::headerData(int section, Qt::Orientation orientation, int ro
         return QVariant();
     }
     return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+bool models::IsNumberValue(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
 }

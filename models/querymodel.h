@@ -59,6 +59,13 @@ class Statement;
 
 namespace models
 {
+// True for a value of one of the number types (an integer or a floating
+// point number of any width), as fields and parameters hold them.
+bool IsNumberValue(const QVariant &v);
+} // namespace models
+
+namespace models
+{
 class SortedQuery;
 } // namespace models
 

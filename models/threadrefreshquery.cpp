@@ -44,22 +44,7 @@ bool IsNull(const QVariant &v)
 // parameter set as a qlonglong are the same key), else by their text.
 bool SameKey(const QVariant &a, const QVariant &b)
 {
-    auto isNumber = [](const QVariant &v) {
-        switch (v.metaType().id()) {
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-        case QMetaType::Double:
-        case QMetaType::Float:
-            return true;
-        default:
-            return false;
-        }
-    };
-    if (isNumber(a) && isNumber(b)) {
+    if (models::IsNumberValue(a) && models::IsNumberValue(b)) {
         const bool integral = a.metaType().id() != QMetaType::Double &&
                               a.metaType().id() != QMetaType::Float &&
                               b.metaType().id() != QMetaType::Double && b.metaType().id() != QMetaType::Float;
