@@ -18,6 +18,7 @@
 #include "fb/statement.h"
 #include "fb/transaction.h"
 #include "models/querymodel.h"
+#include "orders/f_objzbozi.h"
 #include "shell/application.h"
 #include "shell/f_akt.h"
 #include "shell/icons.h"
@@ -33,6 +34,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QList>
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -44,6 +46,7 @@
 #include <QTreeWidget>
 #include <cstdio>
 #include <functional>
+#include <utility>
 
 namespace
 {
@@ -299,6 +302,55 @@ int main(int argc, char **argv)
             }
             detail->done(0);
         }
+    }
+
+    // "Nová objednávka": the order editor with a few goods in stock, then the
+    // order kept (not sent) so that the editor closes without asking.
+    form.CloseAllMDIChildren();
+    form.ExecuteCommand(QStringLiteral("OpenObjZbo"));
+    settle(500);
+    if (auto *editor = qobject_cast<TFObjZbozi *>(form.ObjZboziWindow.data())) {
+        if (QMdiSubWindow *sub = MdiSubWindowOf(editor))
+            sub->showMaximized();
+        QList<int> goods;
+        try {
+            fb::Transaction tr(form.session().database());
+            fb::Statement q(tr,
+                            QStringLiteral("select first 4 kod_zbo from zbozi where skladem=1 and aktiva=1 "
+                                           "order by nazev"));
+            q.execute();
+            while (q.fetch())
+                goods << q.value(0).toInt();
+            q.close();
+            tr.commit();
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "goods in stock: %s\n", e.what());
+        }
+        int count = 1;
+        for (int kod : goods)
+            editor->AddItem(kod, count++);
+        settle(500);
+        save(&form, out + QStringLiteral("/order-editor.png"));
+        editor->CloseOpenObj();
+    }
+    form.CloseAllMDIChildren();
+
+    // The overviews, each on its own: orders, invoices, sales statistics and
+    // the ordered items.
+    const std::pair<const char *, const char *> overviews[] = {
+        {"OpenObjPrehled", "/order-overview.png"},
+        {"OpenFaktury", "/invoices.png"},
+        {"OpenStats", "/statistics.png"},
+        {"OpenEvidPol", "/ordered-items.png"},
+    };
+    for (const auto &[command, file] : overviews) {
+        form.ExecuteCommand(QString::fromLatin1(command));
+        settle(500);
+        if (QMdiSubWindow *sub = form.MdiArea()->activeSubWindow())
+            sub->showMaximized();
+        settle();
+        save(&form, out + QLatin1String(file));
+        form.CloseAllMDIChildren();
     }
 
     // Leave without the closing question.
