@@ -49,6 +49,22 @@ bool waitFor(const std::function<bool()> &cond, int limitMs = 120000, bool delet
 class EditorWindow : public ShellDb
 {
 protected:
+    // An order at the supplier: neither the editor nor the program closes,
+    // each saying why.
+    void expectEditorAndProgramHeld(QMdiSubWindow *editorSub)
+    {
+        boxes.messages.clear();
+        EXPECT_FALSE(editorSub->close());
+        EXPECT_EQ(boxes.textsOf(MessageKind::Warning),
+                  QStringList{QStringLiteral(
+                      "Nelze uzavřít nedokončenou objednávku.\rObjednávku uložte nebo dokončete.")});
+        boxes.messages.clear();
+        EXPECT_FALSE(form->close());
+        EXPECT_EQ(
+            boxes.textsOf(MessageKind::Warning),
+            QStringList{QStringLiteral("Existuje objednávka, která je ve fázi rozpracovanosti u dodavatele.\r"
+                                       "Je potřeba ji dokončit.")});
+    }
     void SetUp() override
     {
         ShellDb::SetUp();
@@ -257,17 +273,7 @@ TEST_P(EditorWindow, AnOrderAtTheSupplierHoldsTheEditorAndTheProgram)
     sql({QStringLiteral("update OBJEDNAVKA set EL_N=8001 where ID=%1").arg(order)});
     QMdiSubWindow *editorSub = MdiSubWindowOf(e);
 
-    boxes.messages.clear();
-    EXPECT_FALSE(editorSub->close());
-    EXPECT_EQ(boxes.textsOf(MessageKind::Warning),
-              QStringList{QStringLiteral(
-                  "Nelze uzavřít nedokončenou objednávku.\rObjednávku uložte nebo dokončete.")});
-    boxes.messages.clear();
-    EXPECT_FALSE(form->close());
-    EXPECT_EQ(
-        boxes.textsOf(MessageKind::Warning),
-        QStringList{QStringLiteral("Existuje objednávka, která je ve fázi rozpracovanosti u dodavatele.\r"
-                                   "Je potřeba ji dokončit.")});
+    expectEditorAndProgramHeld(editorSub);
     EXPECT_TRUE(form->IsConnected());
 
     // Finished: the editor lets the order go and closes without asking.
@@ -309,17 +315,7 @@ TEST_P(EditorWindow, SendFromTheEditorRunsAtOnceAndTheOrderHoldsTheProgramUntilF
     EXPECT_GT(e->PanelObj->IBQObjZbo->currentValue(QStringLiteral("POCET_OBJ")).toInt(), 0);
 
     // Neither the editor nor the program closes now.
-    boxes.messages.clear();
-    EXPECT_FALSE(editorSub->close());
-    EXPECT_EQ(boxes.textsOf(MessageKind::Warning),
-              QStringList{QStringLiteral(
-                  "Nelze uzavřít nedokončenou objednávku.\rObjednávku uložte nebo dokončete.")});
-    boxes.messages.clear();
-    EXPECT_FALSE(form->close());
-    EXPECT_EQ(
-        boxes.textsOf(MessageKind::Warning),
-        QStringList{QStringLiteral("Existuje objednávka, která je ve fázi rozpracovanosti u dodavatele.\r"
-                                   "Je potřeba ji dokončit.")});
+    expectEditorAndProgramHeld(editorSub);
     EXPECT_TRUE(form->isVisible());
 
     // "Dokončení objednávky": 51 and the ordered items, run; the editor releases the order.
