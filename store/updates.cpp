@@ -34,6 +34,23 @@ QString setStockSql()
     return kSetStock;
 }
 
+QString setStockBlockSql(int rows)
+{
+    // The statement's own text once a row, its parameters numbered; the
+    // header lists them in the order the rows use them.
+    QStringList params, body;
+    for (int i = 0; i < rows; ++i) {
+        const QString volno = QStringLiteral("volno%1").arg(i), kod = QStringLiteral("kod_zbo%1").arg(i);
+        params << volno + QStringLiteral(" INTEGER = ?") << kod + QStringLiteral(" INTEGER = ?");
+        QString row = kSetStock;
+        row.replace(QStringLiteral(":volno"), QLatin1Char(':') + volno)
+            .replace(QStringLiteral(":kod_zbo"), QLatin1Char(':') + kod);
+        body << row + QLatin1Char(';');
+    }
+    return QStringLiteral("EXECUTE BLOCK (") + params.join(QStringLiteral(", ")) + QStringLiteral(") AS BEGIN ") +
+           body.join(QLatin1Char(' ')) + QStringLiteral(" END");
+}
+
 QString zeroUnlistedStockSql()
 {
     return kZeroUnlisted;

@@ -19,6 +19,10 @@ QString clearChangedGoodsSql();
 // stock (:volno, :kod_zbo) and the mark, zero the stock of goods not listed.
 QString clearStockMarksSql();
 QString setStockSql();
+// setStockSql() for `rows` goods at once, in one EXECUTE BLOCK: the same
+// statement once a row, in order; parameters volno and kod_zbo of row 0, then
+// of row 1, ... A client of the database server sends it in one round trip.
+QString setStockBlockSql(int rows);
 QString zeroUnlistedStockSql();
 
 // The topic's local date now and its remote date, for the account.

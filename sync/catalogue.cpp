@@ -1,5 +1,6 @@
 #include "sync/catalogue.h"
 
+#include "fb/error.h"
 #include "fb/statement.h"
 #include "fb/storedproc.h"
 #include "fb/transaction.h"
@@ -73,9 +74,13 @@ private:
     int m_first = -1;
 };
 
+// Stock states go to the database this many at a time (step 23).
+constexpr int kStockBlockRows = 100;
+
 struct CatalogueWriter::Statements {
     explicit Statements(fb::Transaction &tr)
-        : clearChanged(tr), clearStockMarks(tr), setStock(tr), zeroUnlisted(tr), dates(tr)
+        : clearChanged(tr), clearStockMarks(tr), setStock(tr), setStockBlock(tr), setStockTail(tr),
+          zeroUnlisted(tr), dates(tr)
     {
     }
     void prepare()
@@ -83,6 +88,7 @@ struct CatalogueWriter::Statements {
         clearChanged.prepare(store::clearChangedGoodsSql());
         clearStockMarks.prepare(store::clearStockMarksSql());
         setStock.prepare(store::setStockSql());
+        setStockBlock.prepare(store::setStockBlockSql(kStockBlockRows));
         zeroUnlisted.prepare(store::zeroUnlistedStockSql());
         if (!prepared) {
             volno = setStock.param("volno");
@@ -93,6 +99,10 @@ struct CatalogueWriter::Statements {
     fb::Statement clearChanged;
     fb::Statement clearStockMarks;
     fb::Statement setStock;
+    fb::Statement setStockBlock; // kStockBlockRows rows
+    fb::Statement setStockTail;  // the rows left at the end, prepared when needed
+    int tailRows = 0;
+    std::vector<std::pair<qint32, qint32>> stock; // (volno, kod_zbo) not yet written
     fb::Statement zeroUnlisted;
     fb::Statement dates;
     bool prepared = false;
@@ -171,6 +181,7 @@ void CatalogueWriter::Prepare()
 
 CatalogueWriter::Proc &CatalogueWriter::use(Proc &proc)
 {
+    flushStock();
     m_lastProc = proc.name();
     m_lastValue.clear();
     proc.prepare();
@@ -262,6 +273,7 @@ void CatalogueWriter::EKatStrom(const TXMLIE_KAT_STROM &item)
 
 void CatalogueWriter::ClearChanged()
 {
+    flushStock();
     m_st->prepare();
     m_st->clearChanged.execute();
 }
@@ -399,6 +411,7 @@ void CatalogueWriter::Kategorie(const TXMLIKategorie &item)
 
 void CatalogueWriter::ClearStockMarks()
 {
+    flushStock();
     m_st->prepare();
     m_st->clearStockMarks.execute();
 }
@@ -406,20 +419,61 @@ void CatalogueWriter::ClearStockMarks()
 void CatalogueWriter::Stav(const TXMLStavZbozi &item)
 {
     step();
-    m_st->prepare();
-    m_st->kodZbo->setInt(item.GetKOD_ZBO());
-    m_st->volno->setInt(item.GetVOLNO());
-    m_st->setStock.execute();
+    // The values are read (and a bad one fails) here, at this item.
+    const qint32 kod = item.GetKOD_ZBO();
+    const qint32 volno = item.GetVOLNO();
+    m_st->stock.emplace_back(volno, kod);
+    if (int(m_st->stock.size()) == kStockBlockRows)
+        flushStock();
+}
+
+// Writes the stock states held by Stav, in their order. Through the database
+// server every statement is a round trip (about 70 us on loopback against
+// 10 us of work), so they go as blocks of kStockBlockRows. A block that fails
+// has changed nothing (a statement is atomic); its rows are then run one by
+// one, so that the rows before the failing one are written and the failure is
+// that row's own error, as when every row is a statement of its own.
+void CatalogueWriter::flushStock()
+{
+    Statements &st = *m_st;
+    if (st.stock.empty())
+        return;
+    st.prepare();
+    const int rows = int(st.stock.size());
+    fb::Statement *block = &st.setStockBlock;
+    if (rows != kStockBlockRows) {
+        if (st.tailRows != rows) {
+            st.setStockTail.prepare(store::setStockBlockSql(rows));
+            st.tailRows = rows;
+        }
+        block = &st.setStockTail;
+    }
+    for (int i = 0; i < rows; ++i) {
+        block->param(2 * i).setInt(st.stock[size_t(i)].first);
+        block->param(2 * i + 1).setInt(st.stock[size_t(i)].second);
+    }
+    try {
+        block->execute();
+    } catch (const fb::Error &) {
+        for (const auto &[volno, kod] : st.stock) {
+            st.volno->setInt(volno);
+            st.kodZbo->setInt(kod);
+            st.setStock.execute();
+        }
+    }
+    st.stock.clear();
 }
 
 void CatalogueWriter::ZeroUnlistedStock()
 {
+    flushStock();
     m_st->prepare();
     m_st->zeroUnlisted.execute();
 }
 
 void CatalogueWriter::SetDates(const QString &datum)
 {
+    flushStock();
     m_st->dates.prepare(store::topicsDatesSql({UpdateTopic::Catalogue, UpdateTopic::Categories}, datum));
     m_st->dates.execute();
 }

@@ -76,7 +76,10 @@ public:
     void DeleteKategorie(const TXMLDKategorie &item);    // 20 E_ZBOZI_KATEGORIE_D
     void Kategorie(const TXMLIKategorie &item);          // 21 E_ZBOZI_KATEGORIE_IU
     void ClearStockMarks();                              // 22 no goods carry ZMENENO_VOLNO
-    void Stav(const TXMLStavZbozi &item);                // 23 VOLNO and the mark of one goods item
+    // 23 VOLNO and the mark of one goods item. Held and written a block at a
+    // time, in order; whatever is held is written before any other step (at
+    // the latest by ZeroUnlistedStock).
+    void Stav(const TXMLStavZbozi &item);
     void ZeroUnlistedStock();                            // 24 goods not listed lose their stock
     // 25: topics 1 and 7 of every account get the local date now and the
     // remote date exactly as the server sent it.
@@ -101,6 +104,7 @@ public:
 private:
     Proc &use(Proc &proc);
     void step();
+    void flushStock();
 
     fb::Transaction &m_tr;
     std::function<void()> m_step;

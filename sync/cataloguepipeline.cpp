@@ -8,12 +8,26 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace
 {
 // How often the calling thread looks up from waiting: byte progress, gauges
 // and the listener's ProcessEvents.
 constexpr int kTickMs = 50;
+
+// The reader thread's nice value. The writer (the engine's thread, and the
+// database server in server mode) is the critical path: it waits for page
+// writes and for the server's replies, and each time it wakes it must get a
+// core at once. At the default priority the reader, which has plenty of slack
+// (the queue holds 48 MB of batches), kept a core busy at those moments on a
+// two-core machine: the first load of 100000 goods took 1.12x its apply-only
+// floor in embedded mode and 1.22x in server mode, against 1.00x and 0.89x
+// with the reader at the lowest priority (bench/sync). The window's thread
+// gains the same way.
+constexpr int kReaderNice = 19;
 
 // The reader stops: the writer failed (the rest of the frame is dropped) or
 // the whole run is abandoned.
@@ -260,6 +274,8 @@ CataloguePipeline::Result CataloguePipeline::Run(FrameStream &frame, ServerConne
 
     // The reader: from the socket to the queue.
     std::unique_ptr<QThread> reader(QThread::create([&] {
+        // Linux: nice is per thread; failing to lower it only costs speed.
+        ::setpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)), kReaderNice);
         try {
             QueueSink sink(queue, parsed_);
             CatalogueReader::Read(

@@ -11,10 +11,13 @@
 //      apply-only floor in another fresh process: the same rows, already
 //      parsed and their photos decoded, written by the same prepared
 //      procedures in one transaction and committed.
+//  Floor and first load run twice, in the order floor, load, load, floor, and
+//  each figure is the mean of its two runs (see main()).
 //  (b) everyday sync on the database (a) left: 1000 changed cards and the
 //      complete stock list (about 75% of the goods), end to end as in (a);
 //      then the stock statements alone (clear the marks, one UPDATE per stock
-//      state, zero the rest, commit) to show what a stock row costs.
+//      state, zero the rest, commit) to show what a stock row costs, and the
+//      same with the updates in the blocks of 100 rows the writer sends.
 //
 // Prints "<figure> ... floor ... ratio ..." lines and peak memory.
 #include "bench/benchsupport.h"
@@ -25,6 +28,7 @@
 #include "fb/fb.h"
 #include "protocol/archive.h"
 #include "protocol/framestream.h"
+#include "store/updates.h"
 #include "sync/cataloguepipeline.h"
 #include "tools/supplier-sim/data/simdocuments.h"
 
@@ -36,6 +40,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QtEndian>
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cstdio>
 #include <netinet/in.h>
@@ -250,27 +255,56 @@ int measureLoad(int port, const QString &name)
             stock.emplace_back(q.value(0).toInt(), q.value(1).toInt());
     }
     tr.commit();
-    QElapsedTimer t;
-    t.start();
-    tr.executeImmediate(QStringLiteral("UPDATE ZBOZI SET ZMENENO_VOLNO=0 WHERE ZMENENO_VOLNO=1"));
-    const double clear = seconds(t);
-    {
-        fb::Statement st(
-            tr, QStringLiteral("UPDATE ZBOZI SET VOLNO=:volno, ZMENENO_VOLNO=1 WHERE KOD_ZBO=:kod_zbo"));
-        fb::Param volno = st.param("volno");
-        fb::Param kod = st.param("kod_zbo");
-        for (const auto &[k, v] : stock) {
-            volno.setInt(v % 7 + 1);
-            kod.setInt(k);
-            st.execute();
+    struct Times {
+        double clear = 0, updates = 0, zero = 0, total = 0;
+    };
+    // Clear the marks, the updates (one statement a row, or blocks of 100
+    // rows as the writer sends them), zero the rest, commit.
+    int round = 0;
+    const auto measure = [&](bool blocks) {
+        ++round;
+        Times r;
+        QElapsedTimer t;
+        t.start();
+        tr.executeImmediate(QStringLiteral("UPDATE ZBOZI SET ZMENENO_VOLNO=0 WHERE ZMENENO_VOLNO=1"));
+        r.clear = seconds(t);
+        if (!blocks) {
+            fb::Statement st(
+                tr, QStringLiteral("UPDATE ZBOZI SET VOLNO=:volno, ZMENENO_VOLNO=1 WHERE KOD_ZBO=:kod_zbo"));
+            fb::Param volno = st.param("volno");
+            fb::Param kod = st.param("kod_zbo");
+            for (const auto &[k, v] : stock) {
+                volno.setInt((v + round) % 7 + 1);
+                kod.setInt(k);
+                st.execute();
+            }
+        } else {
+            constexpr int kRows = 100;
+            fb::Statement block(tr, store::setStockBlockSql(kRows));
+            for (size_t at = 0; at < stock.size(); at += kRows) {
+                const int rows = int(std::min<size_t>(kRows, stock.size() - at));
+                if (rows != kRows)
+                    block.prepare(store::setStockBlockSql(rows));
+                for (int i = 0; i < rows; ++i) {
+                    block.param(2 * i).setInt((stock[at + size_t(i)].second + round) % 7 + 1);
+                    block.param(2 * i + 1).setInt(stock[at + size_t(i)].first);
+                }
+                block.execute();
+            }
         }
-    }
-    const double updates = seconds(t) - clear;
-    tr.executeImmediate(QStringLiteral("UPDATE ZBOZI SET VOLNO=0 WHERE ZMENENO_VOLNO=0 and VOLNO!=0"));
-    const double zero = seconds(t) - clear - updates;
-    tr.commit();
-    const double total = seconds(t);
-    std::printf("STOCK %d %.3f %.3f %.3f %.3f\n", int(stock.size()), clear, updates, zero, total);
+        r.updates = seconds(t) - r.clear;
+        tr.executeImmediate(QStringLiteral("UPDATE ZBOZI SET VOLNO=0 WHERE ZMENENO_VOLNO=0 and VOLNO!=0"));
+        r.zero = seconds(t) - r.clear - r.updates;
+        tr.commit();
+        r.total = seconds(t);
+        return r;
+    };
+    // One statement a row, blocks, blocks, one statement a row: each figure
+    // the mean of an early and a late run.
+    const Times p1 = measure(false), b1 = measure(true), b2 = measure(true), p2 = measure(false);
+    std::printf("STOCK %d %.3f %.3f %.3f %.3f\n", int(stock.size()), (p1.clear + p2.clear) / 2,
+                (p1.updates + p2.updates) / 2, (p1.zero + p2.zero) / 2, (p1.total + p2.total) / 2);
+    std::printf("BLOCKS %.3f %.3f\n", (b1.updates + b2.updates) / 2, (b1.total + b2.total) / 2);
     connection.Abort();
     database.detach();
     return 0;
@@ -408,37 +442,59 @@ int main(int argc, char **argv)
             return server ? QStringLiteral("localhost:") + path : path;
         };
 
-        const QStringList floorLines = runChild({QStringLiteral("--floor"), data, dbName("floor.fdb")});
-        QStringList loadLines;
-        {
+        // Floor, load, load, floor: on this kind of machine the disk gets
+        // slower through a run (a process writing second was measured up to
+        // 20% slower than the same process writing first), so each figure is
+        // the mean of one run early and one late, which takes that drift out
+        // of the ratio.
+        const auto floorRun = [&] {
+            const QStringList lines = runChild({QStringLiteral("--floor"), data, dbName("floor.fdb")});
+            QFile::remove(dir + QStringLiteral("/floor.fdb"));
+            return lines;
+        };
+        const auto loadRun = [&] {
             Server serving({readFile(data + QStringLiteral("/full.frame")),
                             readFile(data + QStringLiteral("/everyday.frame"))});
-            loadLines =
+            const QStringList lines =
                 runChild({QStringLiteral("--load"), QString::number(serving.Port()), dbName("load.fdb")});
-        }
-        QFile::remove(dir + QStringLiteral("/floor.fdb"));
-        QFile::remove(dir + QStringLiteral("/load.fdb"));
+            QFile::remove(dir + QStringLiteral("/load.fdb"));
+            return lines;
+        };
+        const QStringList floorLines = floorRun();
+        const QStringList loadLines = loadRun();
+        const QStringList loadLines2 = loadRun();
+        const QStringList floorLines2 = floorRun();
 
         const QStringList f = field(floorLines, QStringLiteral("FLOOR"));
+        const QStringList f2 = field(floorLines2, QStringLiteral("FLOOR"));
         const QStringList l = field(loadLines, QStringLiteral("LOAD"));
+        const QStringList l2 = field(loadLines2, QStringLiteral("LOAD"));
         const QStringList e = field(loadLines, QStringLiteral("EVERYDAY"));
+        const QStringList e2 = field(loadLines2, QStringLiteral("EVERYDAY"));
         const QStringList s = field(loadLines, QStringLiteral("STOCK"));
-        const double floorS = f[1].toDouble(), loadS = l[1].toDouble();
+        const double floorS = (f[1].toDouble() + f2[1].toDouble()) / 2;
+        const double loadS = (l[1].toDouble() + l2[1].toDouble()) / 2;
         std::printf(
-            "first load of %d goods (%s stock states): %.2f s end to end ... floor %.2f s apply-only ... "
-            "ratio %.3f (goal 1.1)\n",
-            f[2].toInt(), qPrintable(f[3]), loadS, floorS, loadS / floorS);
+            "first load of %d goods (%s stock states): %.2f s end to end (%.2f, %.2f) ... floor %.2f s "
+            "apply-only (%.2f, %.2f) ... ratio %.3f (goal 1.1)\n",
+            f[2].toInt(), qPrintable(f[3]), loadS, l[1].toDouble(), l2[1].toDouble(), floorS, f[1].toDouble(),
+            f2[1].toDouble(), loadS / floorS);
         std::printf("first load peak memory: %.0f MB (%.0f MB before the frame) ... goal 800 MB\n",
-                    l[3].toDouble(), l[4].toDouble());
-        std::printf(
-            "everyday sync (1000 cards, %s stock states): %.2f s end to end ... goal 5 s ... ratio %.2f\n",
-            qPrintable(s[1]), e[1].toDouble(), e[1].toDouble() / 5.0);
+                    std::max(l[3].toDouble(), l2[3].toDouble()), l[4].toDouble());
+        const double everydayS = std::max(e[1].toDouble(), e2[1].toDouble());
+        std::printf("everyday sync (1000 cards, %s stock states): %.2f s end to end (the slower of %.2f, %.2f) "
+                    "... goal 5 s ... ratio %.2f\n",
+                    qPrintable(s[1]), everydayS, e[1].toDouble(), e2[1].toDouble(), everydayS / 5.0);
         const int rows = s[1].toInt();
         std::printf(
             "stock statement: %.1f us a row (%d rows: clear marks %.2f s, updates %.2f s, zero the rest "
             "%.2f s, all with commit %.2f s)\n",
             rows > 0 ? s[3].toDouble() * 1e6 / rows : 0.0, rows, s[2].toDouble(), s[3].toDouble(),
             s[4].toDouble(), s[5].toDouble());
+        const QStringList b = field(loadLines, QStringLiteral("BLOCKS"));
+        std::printf("stock statement in blocks of 100 rows: %.1f us a row (updates %.2f s, all with commit "
+                    "%.2f s)\n",
+                    rows > 0 ? b[1].toDouble() * 1e6 / rows : 0.0, b[1].toDouble(), b[2].toDouble());
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
