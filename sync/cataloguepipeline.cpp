@@ -24,10 +24,11 @@ constexpr int kTickMs = 50;
 // core at once. At the default priority the reader, which has plenty of slack
 // (the queue holds 48 MB of batches), kept a core busy at those moments on a
 // two-core machine: the first load of 100000 goods took 1.12x its apply-only
-// floor in embedded mode and 1.22x in server mode, against 1.00x and 0.89x
-// with the reader at the lowest priority (bench/sync). The window's thread
-// gains the same way.
-constexpr int kReaderNice = 19;
+// floor in embedded mode and 1.22x in server mode; with the reader at nice 10
+// about 1.0x (docs/sync-pipeline.md). Not 19: with other programs keeping the
+// cores busy the reader must still get a share (nice 10 weighs about a tenth
+// of a normal thread, nice 19 a seventieth). The window's thread gains too.
+constexpr int kReaderNice = 10;
 
 // The reader stops: the writer failed (the rest of the frame is dropped) or
 // the whole run is abandoned.
