@@ -41,8 +41,9 @@ protected:
 
 TEST_P(StockTest, EveryListedGoodsGetsItsStockInOrderAndTheRestIsZeroed)
 {
-    // 250 listed goods (two whole blocks and a part), 10 not listed; goods 100
-    // is listed twice, on both sides of the first block's end: the later wins.
+    // 251 stock states of 250 goods (two whole blocks and 51 rows), 10 goods not
+    // listed; goods 100 is listed twice, on both sides of the first block's
+    // end: the later wins.
     goods(260);
     std::vector<std::pair<int, int>> states;
     for (int kod = 1; kod <= 249; ++kod)
