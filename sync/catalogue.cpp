@@ -80,7 +80,7 @@ constexpr int kStockBlockRows = 100;
 struct CatalogueWriter::Statements {
     explicit Statements(fb::Transaction &tr)
         : clearChanged(tr), clearStockMarks(tr), setStock(tr), setStockBlock(tr), setStockTail(tr),
-          zeroUnlisted(tr), dates(tr)
+          zeroUnlisted(tr), dates(tr), blockSql(store::setStockBlockSql(kStockBlockRows))
     {
     }
     void prepare()
@@ -88,7 +88,7 @@ struct CatalogueWriter::Statements {
         clearChanged.prepare(store::clearChangedGoodsSql());
         clearStockMarks.prepare(store::clearStockMarksSql());
         setStock.prepare(store::setStockSql());
-        setStockBlock.prepare(store::setStockBlockSql(kStockBlockRows));
+        setStockBlock.prepare(blockSql);
         zeroUnlisted.prepare(store::zeroUnlistedStockSql());
         if (!prepared) {
             volno = setStock.param("volno");
@@ -105,6 +105,7 @@ struct CatalogueWriter::Statements {
     std::vector<std::pair<qint32, qint32>> stock; // (volno, kod_zbo) not yet written
     fb::Statement zeroUnlisted;
     fb::Statement dates;
+    const QString blockSql;
     bool prepared = false;
     std::optional<fb::Param> volno;
     std::optional<fb::Param> kodZbo;
@@ -438,8 +439,12 @@ void CatalogueWriter::flushStock()
     Statements &st = *m_st;
     if (st.stock.empty())
         return;
+    // Taken out first: after a failure nothing is held for a later step.
+    std::vector<std::pair<qint32, qint32>> stock;
+    stock.swap(st.stock);
+    st.stock.reserve(size_t(kStockBlockRows));
     st.prepare();
-    const int rows = int(st.stock.size());
+    const int rows = int(stock.size());
     fb::Statement *block = &st.setStockBlock;
     if (rows != kStockBlockRows) {
         if (st.tailRows != rows) {
@@ -449,19 +454,18 @@ void CatalogueWriter::flushStock()
         block = &st.setStockTail;
     }
     for (int i = 0; i < rows; ++i) {
-        block->param(2 * i).setInt(st.stock[size_t(i)].first);
-        block->param(2 * i + 1).setInt(st.stock[size_t(i)].second);
+        block->param(2 * i).setInt(stock[size_t(i)].first);
+        block->param(2 * i + 1).setInt(stock[size_t(i)].second);
     }
     try {
         block->execute();
     } catch (const fb::Error &) {
-        for (const auto &[volno, kod] : st.stock) {
+        for (const auto &[volno, kod] : stock) {
             st.volno->setInt(volno);
             st.kodZbo->setInt(kod);
             st.setStock.execute();
         }
     }
-    st.stock.clear();
 }
 
 void CatalogueWriter::ZeroUnlistedStock()
