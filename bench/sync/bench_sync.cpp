@@ -1,4 +1,4 @@
-// bench_sync [--goods N] [--photo-share S] [--photo-bytes B] [--server] [--dir DIR] [--keep DIR]
+// bench_sync [--goods N] [--photo-share S] [--photo-bytes B] [--server] [--rounds R] [--dir DIR] [--keep DIR]
 //
 // The catalogue update end to end on loopback, at the program's schema with
 // forced writes on:
@@ -11,8 +11,8 @@
 //      apply-only floor in another fresh process: the same rows, already
 //      parsed and their photos decoded, written by the same prepared
 //      procedures in one transaction and committed.
-//  Floor and first load run twice, in the order floor, load, load, floor, and
-//  each figure is the mean of its two runs (see main()).
+//  Floor and first load run in the order floor, load, load, floor, --rounds
+//  times (default 3), and each figure is the median of its runs (see main()).
 //  (b) everyday sync on the database (a) left: 1000 changed cards and the
 //      complete stock list (about 75% of the goods), end to end as in (a);
 //      then the stock statements alone (clear the marks, one UPDATE per stock
@@ -399,6 +399,7 @@ int main(int argc, char **argv)
         options.photoShare = 0.3;
         options.photoBytes = 20000;
         bool server = false;
+        int rounds = 3;
         QString dir, keep;
         for (int i = 0; i < args.size(); ++i) {
             const QString &a = args[i];
@@ -411,6 +412,8 @@ int main(int argc, char **argv)
                 options.photoBytes = args[++i].toInt();
             else if (a == QLatin1String("--server"))
                 server = true;
+            else if (a == QLatin1String("--rounds") && more)
+                rounds = std::max(1, args[++i].toInt());
             else if (a == QLatin1String("--dir") && more)
                 dir = args[++i];
             else if (a == QLatin1String("--keep") && more)
@@ -418,8 +421,8 @@ int main(int argc, char **argv)
             else {
                 std::fprintf(
                     stderr,
-                    "usage: %s [--goods N] [--photo-share S] [--photo-bytes B] [--server] [--dir DIR] "
-                    "[--keep DIR]\n",
+                    "usage: %s [--goods N] [--photo-share S] [--photo-bytes B] [--server] [--rounds R] "
+                    "[--dir DIR] [--keep DIR]\n",
                     argv[0]);
                 return 2;
             }
@@ -442,11 +445,10 @@ int main(int argc, char **argv)
             return server ? QStringLiteral("localhost:") + path : path;
         };
 
-        // Floor, load, load, floor: on this kind of machine the disk gets
-        // slower through a run (a process writing second was measured up to
-        // 20% slower than the same process writing first), so each figure is
-        // the mean of one run early and one late, which takes that drift out
-        // of the ratio.
+        // Floor, load, load, floor, `rounds` times; each figure is the median
+        // of its runs. The disk's speed varies by up to 30% between runs of
+        // the same process here, and drifts during a bench: the order takes
+        // the drift out, the median the odd slow or fast run.
         const auto floorRun = [&] {
             const QStringList lines = runChild({QStringLiteral("--floor"), data, dbName("floor.fdb")});
             QFile::remove(dir + QStringLiteral("/floor.fdb"));
@@ -460,38 +462,56 @@ int main(int argc, char **argv)
             QFile::remove(dir + QStringLiteral("/load.fdb"));
             return lines;
         };
-        const QStringList floorLines = floorRun();
-        const QStringList loadLines = loadRun();
-        const QStringList loadLines2 = loadRun();
-        const QStringList floorLines2 = floorRun();
-
-        const QStringList f = field(floorLines, QStringLiteral("FLOOR"));
-        const QStringList f2 = field(floorLines2, QStringLiteral("FLOOR"));
-        const QStringList l = field(loadLines, QStringLiteral("LOAD"));
-        const QStringList l2 = field(loadLines2, QStringLiteral("LOAD"));
-        const QStringList e = field(loadLines, QStringLiteral("EVERYDAY"));
-        const QStringList e2 = field(loadLines2, QStringLiteral("EVERYDAY"));
-        const QStringList s = field(loadLines, QStringLiteral("STOCK"));
-        const double floorS = (f[1].toDouble() + f2[1].toDouble()) / 2;
-        const double loadS = (l[1].toDouble() + l2[1].toDouble()) / 2;
-        std::printf(
-            "first load of %d goods (%s stock states): %.2f s end to end (%.2f, %.2f) ... floor %.2f s "
-            "apply-only (%.2f, %.2f) ... ratio %.3f (goal 1.1)\n",
-            f[2].toInt(), qPrintable(f[3]), loadS, l[1].toDouble(), l2[1].toDouble(), floorS, f[1].toDouble(),
-            f2[1].toDouble(), loadS / floorS);
-        std::printf("first load peak memory: %.0f MB (%.0f MB before the frame) ... goal 800 MB\n",
-                    std::max(l[3].toDouble(), l2[3].toDouble()), l[4].toDouble());
-        const double everydayS = std::max(e[1].toDouble(), e2[1].toDouble());
-        std::printf("everyday sync (1000 cards, %s stock states): %.2f s end to end (the slower of %.2f, %.2f) "
-                    "... goal 5 s ... ratio %.2f\n",
-                    qPrintable(s[1]), everydayS, e[1].toDouble(), e2[1].toDouble(), everydayS / 5.0);
+        std::vector<QStringList> floors, loads;
+        for (int r = 0; r < rounds; ++r) {
+            floors.push_back(floorRun());
+            loads.push_back(loadRun());
+            loads.push_back(loadRun());
+            floors.push_back(floorRun());
+        }
+        // The median of a tag's field over the runs, and the values in the
+        // order measured.
+        const auto median = [](const std::vector<QStringList> &runs, const QString &tag, int index,
+                               QString *all) {
+            std::vector<double> v;
+            QStringList texts;
+            for (const QStringList &lines : runs) {
+                v.push_back(field(lines, tag)[index].toDouble());
+                texts << QString::number(v.back(), 'f', 2);
+            }
+            if (all)
+                *all = texts.join(QStringLiteral(", "));
+            std::sort(v.begin(), v.end());
+            const size_t n = v.size();
+            return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+        };
+        QString floorAll, loadAll, everydayAll;
+        const double floorS = median(floors, QStringLiteral("FLOOR"), 1, &floorAll);
+        const double loadS = median(loads, QStringLiteral("LOAD"), 1, &loadAll);
+        const double everydayS = median(loads, QStringLiteral("EVERYDAY"), 1, &everydayAll);
+        double peak = 0;
+        for (const QStringList &lines : loads)
+            peak = std::max(peak, field(lines, QStringLiteral("LOAD"))[3].toDouble());
+        const QStringList f = field(floors.front(), QStringLiteral("FLOOR"));
+        const QStringList l = field(loads.front(), QStringLiteral("LOAD"));
+        const QStringList s = field(loads.front(), QStringLiteral("STOCK"));
+        std::printf("first load of %d goods (%s stock states), median of %d runs each:\n", f[2].toInt(),
+                    qPrintable(f[3]), 2 * rounds);
+        std::printf("first load: %.2f s end to end (%s) ... floor %.2f s apply-only (%s) ... ratio %.3f (goal 1.1)\n",
+                    loadS, qPrintable(loadAll), floorS, qPrintable(floorAll), loadS / floorS);
+        std::printf("first load peak memory: %.0f MB, the highest of the runs (%.0f MB before the frame) ... goal "
+                    "800 MB\n",
+                    peak, l[4].toDouble());
+        std::printf("everyday sync (1000 cards, %s stock states): %.2f s end to end (%s) ... goal 5 s ... ratio "
+                    "%.2f\n",
+                    qPrintable(s[1]), everydayS, qPrintable(everydayAll), everydayS / 5.0);
         const int rows = s[1].toInt();
         std::printf(
             "stock statement: %.1f us a row (%d rows: clear marks %.2f s, updates %.2f s, zero the rest "
             "%.2f s, all with commit %.2f s)\n",
             rows > 0 ? s[3].toDouble() * 1e6 / rows : 0.0, rows, s[2].toDouble(), s[3].toDouble(),
             s[4].toDouble(), s[5].toDouble());
-        const QStringList b = field(loadLines, QStringLiteral("BLOCKS"));
+        const QStringList b = field(loads.front(), QStringLiteral("BLOCKS"));
         std::printf("stock statement in blocks of 100 rows: %.1f us a row (updates %.2f s, all with commit "
                     "%.2f s)\n",
                     rows > 0 ? b[1].toDouble() * 1e6 / rows : 0.0, b[1].toDouble(), b[2].toDouble());
